@@ -17,6 +17,8 @@ CORVANE_PACKAGES=(
     xvfb x11-utils imagemagick
     # Checking the LV2 bundle: strict Turtle, schema validation, lilv's view
     serdi sordi lilv-utils lv2-dev
+    # The fuzz targets: clang with libFuzzer and the sanitizer runtimes
+    clang libclang-rt-14-dev
 )
 
 # Installs only what is missing; a machine that has everything runs no apt at all.

@@ -4,6 +4,7 @@
 // the next wet block.
 #include "engine/ReverbEngine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane
@@ -14,6 +15,17 @@ namespace
     // A return beyond +36 dBFS (or not finite) means the loop is running away:
     // stable settings stay near +12 dBFS even at full feedback.
     constexpr float runawayLimit = 64.0f;
+
+    // What enters the loop is held to +96 dBFS. No signal comes near it, and
+    // it keeps every sum inside the loop and the wet output far below the
+    // float limit: an input near 3.4e38 would otherwise overflow the wet
+    // block to infinity before the runaway guard sees it in the returns.
+    constexpr float loopInputLimit = 65536.0f;
+
+    float loopInput (float x) noexcept
+    {
+        return std::isfinite (x) ? std::clamp (x, -loopInputLimit, loopInputLimit) : 0.0f;
+    }
 
     bool withinLimit (const ReverbEngine::Block& block) noexcept
     {
@@ -39,10 +51,10 @@ void ReverbEngine::processSamples (const float* inLeft, const float* inRight, fl
         outLeft[i] = wetGain * stageLeft[blockPos] + dryGain * inL;
         outRight[i] = wetGain * stageRight[blockPos] + dryGain * inR;
 
-        // A sample that is not finite never enters the loop; the dry path
-        // still carries it as it came.
-        stageLeft[blockPos] = std::isfinite (inL) ? inL : 0.0f;
-        stageRight[blockPos] = std::isfinite (inR) ? inR : 0.0f;
+        // A sample that is not finite never enters the loop, nor one beyond
+        // the loop's input limit; the dry path still carries it as it came.
+        stageLeft[blockPos] = loopInput (inL);
+        stageRight[blockPos] = loopInput (inR);
 
         if (++blockPos == blockLength)
         {

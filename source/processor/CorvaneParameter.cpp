@@ -34,7 +34,7 @@ juce::String CorvaneParameter::getText (float value, int maximumStringLength) co
 
 float CorvaneParameter::getValueForText (const juce::String& text) const
 {
-    return sanitised ((float) text.getDoubleValue());
+    return sanitised ((float) NumberText::parseReal (text).value_or (0.0));
 }
 
 } // namespace corvane

@@ -47,12 +47,41 @@ std::optional<std::int32_t> parseInteger (const juce::String& text)
     return static_cast<std::int32_t> (value);
 }
 
+namespace
+{
+    // The toolkit's reader adds up exponent digits in an int, which overflows
+    // (undefined behaviour) past nine significant digits. Such an exponent
+    // means 0 or infinity anyway; it is refused before the reader sees it.
+    bool hasOverlongExponent (const juce::String& text)
+    {
+        constexpr int maxExponentDigits = 6;
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            if (*p != 'e' && *p != 'E')
+                continue;
+            auto digit = p + 1;
+            if (*digit == '+' || *digit == '-')
+                ++digit;
+            while (*digit == '0')
+                ++digit;
+            int count = 0;
+            for (; *digit >= '0' && *digit <= '9'; ++digit)
+                ++count;
+            if (count > maxExponentDigits)
+                return true;
+        }
+        return false;
+    }
+} // namespace
+
 std::optional<double> parseReal (const juce::String& text)
 {
+    if (hasOverlongExponent (text))
+        return std::nullopt;
     const double value = text.getDoubleValue();
     if (! std::isfinite (value))
         return std::nullopt;
-    return value;
+    return value + 0.0; // -0 (also from "-1e-400") reads as 0
 }
 
 } // namespace corvane::NumberText

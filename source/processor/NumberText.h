@@ -24,7 +24,8 @@ namespace NumberText
     // 32-bit range counts as absent.
     std::optional<std::int32_t> parseInteger (const juce::String& text);
 
-    // The toolkit's decimal reader ("0.", "1e-5" ...); absent when not finite.
+    // The toolkit's decimal reader ("0.", "1e-5" ...); absent when not finite
+    // or when an exponent has more than six digits. -0 reads as 0.
     std::optional<double> parseReal (const juce::String& text);
 } // namespace NumberText
 

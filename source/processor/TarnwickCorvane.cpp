@@ -138,10 +138,11 @@ void TarnwickCorvane::setParameter (int index, float value)
 {
     // From the host, the editor or a project: a value that is not finite is
     // ignored, anything else is held to 0..1 so no control leaves its range.
+    // Adding 0 turns -0 into 0, as a saved state reads it back.
     if (! isParameterIndex (index) || ! std::isfinite (value))
         return;
 
-    if (requestValue (index, juce::jlimit (0.0f, 1.0f, value)))
+    if (requestValue (index, juce::jlimit (0.0f, 1.0f, value) + 0.0f))
         notifyChange();
 }
 

@@ -126,3 +126,18 @@ TEST (BlockFrame, NonFiniteInputStaysOutOfTheLoop)
     EXPECT_GT (rms (out.left, 60000), 1e-3) << "the tail carries on";
     EXPECT_EQ (rig->getRunawayResets(), 0u);
 }
+
+TEST (BlockFrame, HugeFiniteInputCannotOverflowTheWetSignal)
+{
+    // What enters the loop is held to +96 dBFS; near the float limit the wet
+    // block would otherwise overflow to infinity. The dry path is untouched.
+    EngineRig rig;
+    rig->setParameter (feedbackIndex, 1.0f);
+    auto input = noiseBurst (4800, 48000);
+    for (size_t i = 100; i < 4800; i += 7)
+        input.left[i] = (i % 2 == 0 ? 1.0f : -1.0f) * std::numeric_limits<float>::max();
+
+    const auto out = rig.process (input, 128);
+    EXPECT_TRUE (allFinite (out));
+    EXPECT_EQ (out.left[100], rig->getDryGain() * input.left[100] + rig->getWetGain() * 0.0f);
+}

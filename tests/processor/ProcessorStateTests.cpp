@@ -73,6 +73,20 @@ TEST (SavedState, RoundTripReproducesEveryValueBitForBit)
     EXPECT_EQ (copy.state(), source.state());
 }
 
+TEST (SavedState, NegativeZeroIsStoredAsZero)
+{
+    // A -0 from a host would be saved as "-0"; it is held to plain 0 so every
+    // state reads back to exactly the values it was saved from.
+    ProcessorRig rig;
+    rig->setParameter (feedbackIndex, 0.5f);
+    rig->setParameter (feedbackIndex, -0.0f);
+    EXPECT_FALSE (std::signbit (rig->getParameter (feedbackIndex)));
+    const auto state = rig.state();
+    const auto text = StateContainer::unwrap (state.getData(), state.getSize());
+    ASSERT_TRUE (text.has_value());
+    EXPECT_TRUE (text->toString().contains ("parameter2=\"0\""));
+}
+
 TEST (SavedState, RestoreSelectsTheProgramAndTakesEveryValue)
 {
     ProcessorRig source;
@@ -136,6 +150,8 @@ TEST (SavedState, OutOfRangeContentIsHeldOrIgnored)
         { "negative value is held at 0", "<MYPLUGINSETTINGS parameter2=\"-3\"/>", 0, 0.0f, 694 },
         { "huge value", "<MYPLUGINSETTINGS parameter2=\"1e300\"/>", 0, 1.0f, 694 },
         { "not finite", "<MYPLUGINSETTINGS parameter2=\"inf\"/>", 0, 0.0f, 694 },
+        { "exponent too long to read", "<MYPLUGINSETTINGS parameter2=\"1e99999999999\"/>", 0, 0.0f, 694 },
+        { "tiny value", "<MYPLUGINSETTINGS parameter2=\"1e-99999\"/>", 0, 0.0f, 694 },
         { "editor too narrow", "<MYPLUGINSETTINGS uiWidth=\"5\"/>", 0, 0.0f, 694 },
         { "editor absurdly wide", "<MYPLUGINSETTINGS uiWidth=\"99999999\"/>", 0, 0.0f, 694 },
         { "leading blanks and trailing text", "<MYPLUGINSETTINGS currentProgram=\"  4xyz\"/>", 4, 0.0f, 694 },

@@ -21,9 +21,12 @@ std::string checkStateData (const void* data, std::size_t size, const std::strin
 
     // Our container starts with its magic number, little-endian; without it
     // the file is something else altogether, which deserves its own message.
+    // The size is checked first: the magic is read only from bytes present.
     const auto* bytes = static_cast<const unsigned char*> (data);
+    if (size <= StateContainer::headerBytes)
+        return quotedName + " is not a TarnwickCorvane state file";
     const auto magic = (juce::uint32) bytes[0] | (juce::uint32) bytes[1] << 8 | (juce::uint32) bytes[2] << 16 | (juce::uint32) bytes[3] << 24;
-    if (size <= StateContainer::headerBytes || magic != StateContainer::magic)
+    if (magic != StateContainer::magic)
         return quotedName + " is not a TarnwickCorvane state file";
 
     if (! TarnwickCorvane::isAcceptableState (data, static_cast<int> (size)))
