@@ -1,9 +1,10 @@
-// The audio callback never allocates and never takes a lock, whatever the
-// host does around it: parameter changes, mode and program changes,
-// restores, resets and announced rate changes.
+// The audio callback never allocates, never takes a lock and never enters the
+// kernel, whatever the host does around it: parameter changes, mode and
+// program changes, restores, resets and announced rate changes.
 #include "ProcessorRig.h"
 #include "support/AllocationCounter.h"
 #include "support/LockCounter.h"
+#include "support/SystemCallWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,29 @@ namespace
 struct CallbackCost
 {
     std::size_t allocations = 0, locks = 0;
+    SystemCallWatch::Calls systemCalls;
 };
 
-CallbackCost processCounting (TarnwickCorvane& processor, juce::AudioBuffer<float>& buffer)
+// processBlock on the watched thread, as a host's audio thread would call it.
+CallbackCost processCounting (SystemCallWatch& audioThread, TarnwickCorvane& processor, juce::AudioBuffer<float>& buffer)
 {
-    juce::MidiBuffer midi;
-    ScopedAllocationCounter allocations;
-    ScopedLockCounter locks;
-    processor.processBlock (buffer, midi);
-    return { allocations.allocations(), locks.locks() };
+    CallbackCost cost;
+    cost.systemCalls = audioThread.call ([&] {
+        juce::MidiBuffer midi;
+        ScopedAllocationCounter allocations;
+        ScopedLockCounter locks;
+        processor.processBlock (buffer, midi);
+        cost.allocations = allocations.allocations();
+        cost.locks = locks.locks();
+    });
+    return cost;
 }
 } // namespace
 
-TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
+TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksNorEntersTheKernel)
 {
     ProcessorRig rig;
+    SystemCallWatch audioThread;
     juce::AudioBuffer<float> buffer (2, 512);
     juce::Random random (3);
     const auto saved = rig.state();
@@ -55,12 +64,13 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < 512; ++i)
                     buffer.setSample (c, i, random.nextFloat() - 0.5f);
-            const auto cost = processCounting (*rig, buffer);
+            const auto cost = processCounting (audioThread, *rig, buffer);
             EXPECT_EQ (cost.allocations, 0u) << "after " << why;
             if (ScopedLockCounter::available())
             {
                 EXPECT_EQ (cost.locks, 0u) << "after " << why;
             }
+            EXPECT_EQ (cost.systemCalls.count, 0u) << "after " << why << ": system calls " << cost.systemCalls.numbers;
         }
     }
 }
@@ -83,4 +93,32 @@ TEST (RealtimeSafety, TheCountersSeeWhatTheyCount)
     {
         EXPECT_EQ (locks.locks(), 1u);
     }
+}
+
+TEST (RealtimeSafety, TheSystemCallWatchSeesEveryCallOfTheAudioThreadOnly)
+{
+    SystemCallWatch audioThread;
+    if (! audioThread.watching())
+        GTEST_SKIP() << "this kernel or build offers no system-call listener";
+
+    const auto quiet = audioThread.call ([] { volatile int x = 0; x = x + 1; });
+    EXPECT_EQ (quiet.count, 0u) << quiet.numbers;
+
+    const auto writes = audioThread.call ([] {
+        const char nothing = 0;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (::write (-1, &nothing, 1), -1);
+    });
+    EXPECT_EQ (writes.count, 3u);
+    EXPECT_EQ (writes.numbers, "1, 1, 1"); // write
+
+    // Calls made by a thread the task starts are that thread's, not the task's.
+    const auto startsAThread = audioThread.call ([] {
+        std::thread ([] {
+            for (int i = 0; i < 100; ++i)
+                (void) ::getppid();
+        }).join();
+    });
+    EXPECT_GT (startsAThread.count, 0u); // starting and joining it enter the kernel themselves
+    EXPECT_LT (startsAThread.count, 100u);
 }
