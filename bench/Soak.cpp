@@ -1,5 +1,7 @@
 // Soak: minutes of audio per signal flow at full feedback, shift -12, 0 and
-// +12 semitones, from a half-second noise burst followed by silence. Every
+// +12 semitones, from a half-second noise burst followed by silence. The
+// shifting flows run with their grains both backwards and forwards (shift
+// modes single/dual and singleReverse/dualReverse share a flow). Every
 // output sample must be finite; the peak of each minute is printed, with the
 // number of times the runaway guard cleared the loop. Exit status 1 when any
 // output was not finite.
@@ -37,9 +39,14 @@ struct Shift
 };
 constexpr Shift shifts[] = { { 0.0f, "-12" }, { 0.5f, "  0" }, { 1.0f, "+12" } };
 
+// Normalised Shift Mode values: single, dual, singleReverse, dualReverse, bypass.
+constexpr float shiftModeValues[] = { 0.0f, 0.4f, 0.6f, 0.8f, 1.0f };
+constexpr const char* shiftModeNames[] = { "single", "dual", "singleReverse", "dualReverse", "bypass" };
+
 struct Run
 {
     int flow = 0;
+    int shiftMode = 0;
     int shift = 0;
     std::vector<float> peakPerMinute;
     bool finite = true;
@@ -86,15 +93,14 @@ void soak (Run& run, int minutes, int rate)
         engine->setParameter (i, engine->normalisedDefault (i));
     engine->setSampleRate (rate);
     const float reverb[] = { 0.0f, 0.5f, 0.75f, 1.0f };
-    const float pitch[] = { 0.0f, 0.4f, 1.0f };
     engine->setParameter (reverbModeIndex, reverb[static_cast<int> (flow.reverbMode)]);
-    engine->setParameter (shiftModeIndex, pitch[static_cast<int> (flow.pitchFlow)]);
+    engine->setParameter (shiftModeIndex, shiftModeValues[run.shiftMode]);
     engine->setParameter (colourModeIndex, flow.colour == Colour::dark ? 1.0f : 0.0f);
     engine->setParameter (feedbackIndex, 1.0f);
     engine->setParameter (shiftIndex, shifts[run.shift].normalised);
     engine->reseed (1);
 
-    RandomSource noise (static_cast<std::uint32_t> (1 + run.flow * 3 + run.shift));
+    RandomSource noise (static_cast<std::uint32_t> (1 + run.flow * 15 + run.shiftMode * 3 + run.shift));
     std::vector<float> inLeft (hostBuffer), inRight (hostBuffer), outLeft (hostBuffer), outRight (hostBuffer);
     const long long samplesPerMinute = 60LL * rate;
     const long long burstSamples = static_cast<long long> (burstSeconds * rate);
@@ -171,11 +177,23 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    // The shift modes that run each pitch flow: grains backwards, then forwards.
+    auto shiftModesOf = [] (PitchFlow p) -> std::vector<int> {
+        switch (p)
+        {
+            case PitchFlow::single: return { 0, 2 };
+            case PitchFlow::dual: return { 1, 3 };
+            case PitchFlow::bypass: return { 4 };
+        }
+        return {};
+    };
+
     std::vector<Run> runs;
     for (int flow = 0; flow < FlowDescription::count; ++flow)
         if (onlyFlow < 0 || flow == onlyFlow)
-            for (int s = 0; s < 3; ++s)
-                runs.push_back (Run { flow, s, {}, true, -1, 0 });
+            for (int mode : shiftModesOf (FlowDescription::fromIndex (flow).pitchFlow))
+                for (int s = 0; s < 3; ++s)
+                    runs.push_back (Run { flow, mode, s, {}, true, -1, 0 });
 
     std::printf ("Soak: %d min per run at %d Hz, feedback 1, from %.1f s of noise at %.0f dBFS; %zu runs on %d threads\n",
                  minutes, rate, burstSeconds, 20.0 * std::log10 (burstLevel), runs.size(), jobs);
@@ -200,11 +218,13 @@ int main (int argc, char** argv)
 
     std::printf ("\nPeak per minute (dBFS), minutes 1..%d; resets = runaway-guard clears\n", minutes);
     int failures = 0;
+    int previousFlow = -1;
     for (const auto& run : runs)
     {
-        if (run.shift == 0)
+        if (run.flow != previousFlow)
             std::printf ("flow %2d (%s)\n", run.flow, flowName (run.flow).c_str());
-        std::printf ("  shift %s:", shifts[run.shift].name);
+        previousFlow = run.flow;
+        std::printf ("  %-13s shift %s:", shiftModeNames[run.shiftMode], shifts[run.shift].name);
         for (float p : run.peakPerMinute)
             std::printf (" %s", dB (p).c_str());
         std::printf ("  | resets %u", run.runawayResets);

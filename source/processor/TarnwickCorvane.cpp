@@ -24,7 +24,12 @@ bool isProgramIndex (int index) { return index >= 0 && index < TarnwickCorvane::
 class TarnwickCorvane::MessageThreadNotifier : private juce::Timer
 {
 public:
-    explicit MessageThreadNotifier (TarnwickCorvane& processor) : owner (processor) { startTimerHz (30); }
+    explicit MessageThreadNotifier (TarnwickCorvane& processor) : owner (processor)
+    {
+        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
+            messageThread = juce::Thread::getCurrentThreadId();
+        startTimerHz (30);
+    }
     ~MessageThreadNotifier() override { stopTimer(); }
 
     void changeRequested()
@@ -44,11 +49,10 @@ public:
     }
 
 private:
-    static bool onMessageThread()
-    {
-        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-        return mm != nullptr && mm->isThisTheMessageThread();
-    }
+    // The toolkit's own test (isThisTheMessageThread) takes a mutex, and this
+    // runs on the audio thread when a host automates a parameter there; the
+    // timer, which always fires on the message thread, keeps a lock-free copy.
+    bool onMessageThread() const noexcept { return juce::Thread::getCurrentThreadId() == messageThread.load(); }
 
     void tellHost (juce::uint32 indexMask)
     {
@@ -59,6 +63,7 @@ private:
 
     void timerCallback() override
     {
+        messageThread = juce::Thread::getCurrentThreadId();
         if (changePending.exchange (false))
             owner.sendChangeMessage();
         if (const auto mask = hostMask.exchange (0); mask != 0)
@@ -66,6 +71,7 @@ private:
     }
 
     TarnwickCorvane& owner;
+    std::atomic<juce::Thread::ThreadID> messageThread { nullptr };
     std::atomic<bool> changePending { false };
     std::atomic<juce::uint32> hostMask { 0 };
 };

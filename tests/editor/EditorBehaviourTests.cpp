@@ -460,7 +460,35 @@ TEST (EditorLayout, KnobRowHasItsNamesRangesAndShades)
         EXPECT_EQ (k.getInterval(), rows[i].step);
         EXPECT_EQ (k.findColour (juce::Slider::rotarySliderOutlineColourId).getARGB(), rows[i].discColour);
         EXPECT_TRUE (k.getTooltip().startsWith (juce::String (rows[i].name) + ": "));
+        EXPECT_EQ (k.getSliderStyle(), juce::Slider::RotaryVerticalDrag) << "dragged up and down";
+        EXPECT_FALSE (k.getWantsKeyboardFocus());
     }
+}
+
+TEST (EditorEdits, TypedValueIsSnappedAndSentInOneGesture)
+{
+    TarnwickCorvane processor;
+    OpenEditor editor (processor);
+    auto& feedback = knob (*editor, 2);
+    juce::Label* valueBox = nullptr;
+    for (auto* child : feedback.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            valueBox = label;
+    ASSERT_NE (valueBox, nullptr);
+
+    ParameterRecorder recorder (processor);
+    valueBox->setText ("0.25049", juce::sendNotificationSync); // as if typed and confirmed
+
+    const auto events = recorder.events;
+    ASSERT_EQ (events.size(), 3u);
+    EXPECT_EQ (events[0].kind, Event::gestureBegin);
+    EXPECT_EQ (events[1].kind, Event::value);
+    EXPECT_EQ (events[2].kind, Event::gestureEnd);
+    for (const auto& e : events)
+        EXPECT_EQ (e.index, 2);
+    EXPECT_FLOAT_EQ (events[1].newValue, 0.25f) << "snapped to the knob's 0.001 step";
+    EXPECT_FLOAT_EQ (processor.getParameter (2), 0.25f);
+    EXPECT_EQ (valueBoxText (feedback), "0.250");
 }
 
 TEST (EditorLayout, SelectorsListTheirModesInOrder)
@@ -495,6 +523,26 @@ TEST (EditorLayout, SelectorsListTheirModesInOrder)
         EXPECT_EQ (box.findColour (juce::ComboBox::outlineColourId).getAlpha(), 0);
         EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), juce::Colour (0xff000000));
     }
+}
+
+TEST (EditorEdits, RightButtonOpensTheKnobMenuInsteadOfDragging)
+{
+    TarnwickCorvane processor;
+    processor.setParameter (2, 0.3f);
+    OpenEditor editor (processor, true);
+    const juce::Point<int> dial { 10 + 75 * 2 + 32, 127 };
+    ASSERT_TRUE (editor.hoverAt (dial, 2));
+
+    ParameterRecorder recorder (processor);
+    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    editor.mouseTo (dial, right);
+    editor.mouseTo (dial - juce::Point<int> (0, 40), right);
+    editor.mouseTo (dial - juce::Point<int> (0, 40));
+    pumpFor (100);
+
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "a menu was open";
+    EXPECT_TRUE (recorder.events.empty()) << "no drag, no value sent";
+    EXPECT_EQ (processor.getParameter (2), 0.3f);
 }
 
 } // namespace

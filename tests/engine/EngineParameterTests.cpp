@@ -1,7 +1,10 @@
 #include "EngineRig.h"
 
+#include "engine/components/Coefficients.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace corvane;
@@ -165,4 +168,67 @@ TEST (EngineParameters, NormalisedDefaults)
         EXPECT_EQ (rig->normalisedDefault (i), expected[i]) << "index " << i;
     EXPECT_FLOAT_EQ (rig->normalisedDefault (diffusionIndex), 0.91919196f);
     EXPECT_FLOAT_EQ (rig->normalisedDefault (highCutIndex), 0.53020132f);
+}
+
+TEST (EngineParameters, ComponentRowsFollowTheControls)
+{
+    // Each row gives every control a different normalised value (0, 0.5, 1 and
+    // two odd ones, rotated), so a row wired to the wrong control shows up.
+    struct Case { float diffusion, size, highCut, modRate, modDepth; };
+    const Case cases[] = {
+        { 0.0f, 0.5f, 1.0f, 0.37f, 0.83f },
+        { 0.5f, 1.0f, 0.37f, 0.83f, 0.0f },
+        { 1.0f, 0.37f, 0.83f, 0.0f, 0.5f },
+        { 0.37f, 0.83f, 0.0f, 0.5f, 1.0f },
+        { 0.83f, 0.0f, 0.5f, 1.0f, 0.37f },
+    };
+    const float delayBaseMs[6] = { 37.8f, 39.1f, 43.6f, 45.3f, 83.056f, 86.3f };
+
+    for (int rate : { 48000, 44100 })
+    {
+        EngineRig rig (rate);
+        const float fs = rig->getSampleRate();
+        ASSERT_EQ (fs, static_cast<float> (rate));
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (::testing::Message() << "fs " << fs << ", normalised diffusion " << c.diffusion << " size " << c.size
+                                               << " high cut " << c.highCut << " mod rate " << c.modRate << " mod depth " << c.modDepth);
+            rig->setParameter (diffusionIndex, c.diffusion);
+            rig->setParameter (sizeIndex, c.size);
+            rig->setParameter (highCutIndex, c.highCut);
+            rig->setParameter (modRateIndex, c.modRate);
+            rig->setParameter (modDepthIndex, c.modDepth);
+
+            // Engine values: min + (max - min) * n.
+            const float diffusion = 0.0f + (0.99f - 0.0f) * c.diffusion;
+            const float size = 0.0f + (1.0f - 0.0f) * c.size;
+            const float highCut = 100.0f + (15000.0f - 100.0f) * c.highCut;
+            const float modRate = 0.0f + (5.0f - 0.0f) * c.modRate;
+            const float modDepth = 0.0f + (1.0f - 0.0f) * c.modDepth;
+            EXPECT_EQ (rig->getRecord (diffusionIndex).value, diffusion);
+            EXPECT_EQ (rig->getRecord (sizeIndex).value, size);
+            EXPECT_EQ (rig->getRecord (highCutIndex).value, highCut);
+            EXPECT_EQ (rig->getRecord (modRateIndex).value, modRate);
+            EXPECT_EQ (rig->getRecord (modDepthIndex).value, modDepth);
+
+            // Size 0..1 scales every delay by 0.1 .. 1.
+            const float scale = size * 0.9f + 0.1f;
+            for (int k = 0; k < 6; ++k)
+            {
+                const DiffusionNetwork& network = rig->getNetwork (k);
+                EXPECT_EQ (network.getDiffusionTarget(), diffusion) << "every network takes the diffusion, network " << k;
+                EXPECT_EQ (network.getSize(), scale) << "every network takes the size scale, network " << k;
+                const float expectedRate = k < 4 ? modRate * powf (1.0673f, static_cast<float> (k)) : modRate;
+                EXPECT_EQ (network.getModRate(), expectedRate) << "small networks spread their rates by 1.0673 each, network " << k;
+                const float expectedDepthMs = k < 4 ? 2.0f * modDepth : 3.0f * modDepth;
+                EXPECT_EQ (network.getModDepthMs(), expectedDepthMs) << "2 ms full depth for small networks, 3 ms for large, network " << k;
+            }
+            for (int t = 0; t < 6; ++t)
+                EXPECT_EQ (rig->getDelayTimeTarget (t), ((fs * delayBaseMs[t]) / 1000.0f) * scale)
+                    << "delay target " << t << " is its base time at this rate, scaled by the size";
+
+            EXPECT_EQ (rig->getHighCutCoefficient(), onePoleCoefficient (highCut, fs)) << "high cut designed at the control's frequency";
+        }
+    }
 }

@@ -6,12 +6,15 @@ using namespace corvane;
 using namespace corvane::test;
 
 // The engine works in 16-sample blocks whatever the host's buffer size: any
-// buffering of the same input gives the same output, bit for bit.
+// buffering of the same input gives the same output, bit for bit. The render
+// runs past the modulators' first random decision (block 20869, 6.96 s at
+// 48 kHz), so the random draws must fall on the same blocks too.
 TEST (BlockSize, OutputDoesNotDependOnHostBufferSize)
 {
-    const auto input = noise (3 * 48000, 2, 48000);
-    auto render = [&] (std::function<int (int)> nextSize) {
+    const auto input = noise (8 * 48000, 2);
+    auto render = [&] (std::function<int (int)> nextSize, juce::uint32 seed = 1) {
         ProcessorRig rig (48000.0, 8192);
+        rig->reseed (seed);
         rig->setCurrentProgram (3);
         rig->setParameter (modDepthIndex, 1.0f);
         auto channels = input;
@@ -32,6 +35,7 @@ TEST (BlockSize, OutputDoesNotDependOnHostBufferSize)
     };
 
     const auto reference = render ([] (int) { return 512; });
+    EXPECT_NE (render ([] (int) { return 512; }, 2), reference) << "the render must reach the random decisions";
     for (int size : { 1, 2, 15, 16, 17, 31, 64, 480, 4096, 8192 })
         EXPECT_EQ (render ([size] (int) { return size; }), reference) << "buffers of " << size;
 

@@ -50,19 +50,37 @@ TEST (ProcessorAudio, MonoInputFeedsBothSidesOfTheEngine)
     EXPECT_EQ (bypassed[1], input[0]);
 }
 
-TEST (ProcessorAudio, EmptyBuffersAndTheRateStepStillRun)
+TEST (ProcessorAudio, EmptyBuffersStillRunTheRateStep)
 {
-    ProcessorRig rig (44100.0);
-    juce::AudioBuffer<float> empty (2, 0);
-    juce::MidiBuffer midi;
-    rig->setPlayConfigDetails (2, 2, 96000.0, 512);
-    rig->processBlock (empty, midi);
-    // A rate the engine cannot run at is refused without harm.
-    rig->setPlayConfigDetails (2, 2, std::numeric_limits<double>::quiet_NaN(), 512);
-    rig->processBlock (empty, midi);
-    rig->setPlayConfigDetails (2, 2, 1e300, 512);
-    rig->processBlock (empty, midi);
-    SUCCEED();
+    // A rate change clears the tail. An empty buffer at another rate must
+    // change the engine's rate (so coming back clears the tail twice over);
+    // a rate the engine cannot run at must change nothing.
+    struct Case { const char* why; double rate; bool tailSurvives; };
+    const Case cases[] = {
+        { "96 kHz taken from an empty buffer", 96000.0, false },
+        { "NaN refused", std::numeric_limits<double>::quiet_NaN(), true },
+        { "1e300 refused", 1e300, true },
+        { "the same rate changes nothing", 44100.0, true },
+        { "a fraction is truncated: 44100.9 is the rate already running", 44100.9, true },
+    };
+    for (const auto& c : cases)
+    {
+        ProcessorRig rig (44100.0);
+        rig->setParameter (feedbackIndex, 0.8f);
+        rig.process (noise (9600, 2, 4800));
+
+        juce::AudioBuffer<float> empty (2, 0);
+        juce::MidiBuffer midi;
+        rig->setPlayConfigDetails (2, 2, c.rate, 512);
+        rig->processBlock (empty, midi);
+        rig->setPlayConfigDetails (2, 2, 44100.0, 512);
+
+        const auto tail = rig.process (silence (4800));
+        if (c.tailSurvives)
+            EXPECT_GT (rmsOf (tail[0]), 1e-3) << c.why;
+        else
+            EXPECT_LT (rmsOf (tail[0]), 1e-9) << c.why; // only the loop's anti-denormal bias is left
+    }
 }
 
 TEST (ProcessorAudio, BypassPausesTheTailAndResumeContinuesIt)
@@ -120,4 +138,17 @@ TEST (ProcessorAudio, TailReportFollowsTheSettings)
     EXPECT_GT (dry, 0.1);
     EXPECT_GT (long_, dry);
     EXPECT_EQ (rig->getTailLengthSeconds(), std::numeric_limits<double>::infinity());
+}
+
+TEST (ProcessorAudio, ABufferWithoutARightChannelComesBackSilent)
+{
+    // Hosts negotiate stereo out, but a buffer that still arrives with one
+    // channel must not be written beyond it.
+    ProcessorRig rig;
+    juce::AudioBuffer<float> mono (1, 512);
+    for (int i = 0; i < 512; ++i)
+        mono.setSample (0, i, 0.25f);
+    juce::MidiBuffer midi;
+    rig->processBlock (mono, midi);
+    EXPECT_EQ (mono.getMagnitude (0, 0, 512), 0.0f);
 }

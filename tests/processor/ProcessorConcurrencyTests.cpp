@@ -52,7 +52,8 @@ TEST (ProcessorConcurrency, AudioRunsWhileEverythingElseChanges)
         rig->setCurrentProgram (i % 8);
         juce::MemoryBlock saved;
         rig->getStateInformation (saved);
-        rig->setStateInformation (i % 3 == 0 ? state.getData() : saved.getData(), (int) saved.getSize());
+        const auto& blob = i % 3 == 0 ? state : saved;
+        rig->setStateInformation (blob.getData(), (int) blob.getSize());
         rig->changeProgramName (i % 8, "p" + juce::String (i));
         (void) rig->getProgramName (i % 8);
         (void) rig->getTailLengthSeconds();

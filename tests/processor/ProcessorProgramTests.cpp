@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
+#include <thread>
+
 using namespace corvane;
 using namespace corvane::test;
 
@@ -140,4 +144,48 @@ TEST (Programs, BankLoaderReadsDocumentsDefensively)
         rig->setCurrentProgram (0);
         EXPECT_EQ (rig->getParameter (feedbackIndex), c.feedback0) << c.why;
     }
+}
+
+TEST (Programs, ChangesFromOtherThreadsReachListenersOnTheMessageThreadWithoutGestures)
+{
+    // The audio thread and a host's worker threads must not post messages
+    // themselves; the processor's timer delivers their changes: the change
+    // message to the editor and, after a program switch, each changed value
+    // to the host.
+    struct Listener : juce::ChangeListener, juce::AudioProcessorParameter::Listener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; check(); }
+        void parameterValueChanged (int index, float value) override { lastValue[index] = value; ++values; check(); }
+        void parameterGestureChanged (int, bool) override { ++gestures; }
+        void check()
+        {
+            if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+                offMessageThread = true;
+        }
+
+        std::atomic<int> changes { 0 }, values { 0 }, gestures { 0 };
+        std::atomic<bool> offMessageThread { false };
+        std::map<int, float> lastValue;
+    };
+
+    ProcessorRig rig;
+    Listener listener;
+    rig->addChangeListener (&listener);
+    for (auto* parameter : rig->getParameters())
+        parameter->addListener (&listener);
+
+    std::thread ([&] { rig->setCurrentProgram (7); }).join();
+    EXPECT_EQ (listener.changes, 0) << "nothing is delivered on the calling thread";
+    EXPECT_EQ (listener.values, 0);
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_GE (listener.changes, 1);
+    EXPECT_GT (listener.values, 0);
+    EXPECT_FLOAT_EQ (listener.lastValue[shiftModeIndex], 0.8f) << "the host hears program 7's shift mode";
+    EXPECT_EQ (listener.gestures, 0) << "a program switch is not a user gesture";
+    EXPECT_FALSE (listener.offMessageThread);
+
+    for (auto* parameter : rig->getParameters())
+        parameter->removeListener (&listener);
+    rig->removeChangeListener (&listener);
 }

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <string>
+#include <vector>
+
 using namespace corvane;
 using namespace corvane::test;
 
@@ -44,17 +48,29 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksNorEntersTheKernel)
     const auto saved = rig.state();
 
     using Change = std::function<void()>;
-    const std::pair<const char*, Change> changes[] = {
+    std::vector<std::pair<std::string, Change>> changes = {
         { "nothing", [] {} },
         { "every parameter", [&] { for (int i = 0; i < numParameters; ++i) rig->setParameter (i, random.nextFloat()); } },
-        { "reverb mode (clears the engine)", [&] { rig->setParameter (reverbModeIndex, 0.6f); } },
-        { "shift and colour modes", [&] { rig->setParameter (shiftModeIndex, 0.9f); rig->setParameter (colourModeIndex, 1.0f); } },
         { "a program", [&] { rig.now += 1000; rig->setCurrentProgram (6); } },
         { "a restore", [&] { rig.restore (saved); } },
         { "a reset", [&] { rig->reset(); } },
         { "an announced rate change", [&] { rig->setPlayConfigDetails (2, 2, 96000.0, 512); rig->prepareToPlay (96000.0, 512); } },
         { "automation from another thread", [&] { std::thread ([&] { rig->getParameters()[2]->setValue (0.3f); }).join(); } },
     };
+    // Every flow, each shift mode (reversed ones included) and both colours;
+    // a reverb-mode change also clears the engine.
+    for (float colour : { 0.0f, 1.0f })
+        for (float reverb : { 0.0f, 0.5f, 0.75f, 1.0f })
+            for (float shift : { 0.0f, 0.4f, 0.6f, 0.8f, 1.0f })
+                changes.push_back ({ "modes " + std::to_string (reverb) + "/" + std::to_string (shift) + "/" + std::to_string (colour),
+                                     [&rig, colour, reverb, shift] {
+                                         rig->setParameter (reverbModeIndex, reverb);
+                                         rig->setParameter (shiftModeIndex, shift);
+                                         rig->setParameter (colourModeIndex, colour);
+                                     } });
+
+    if (! audioThread.watching())
+        std::cout << "note: no system-call listener here; allocations and locks are still counted\n";
 
     for (const auto& [why, change] : changes)
     {
@@ -70,8 +86,47 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksNorEntersTheKernel)
             {
                 EXPECT_EQ (cost.locks, 0u) << "after " << why;
             }
-            EXPECT_EQ (cost.systemCalls.count, 0u) << "after " << why << ": system calls " << cost.systemCalls.numbers;
+            if (audioThread.watching())
+            {
+                EXPECT_EQ (cost.systemCalls.count, 0u) << "after " << why << ": system calls " << cost.systemCalls.numbers;
+            }
         }
+    }
+}
+
+TEST (RealtimeSafety, AutomationOnTheAudioThreadNeitherAllocatesNorLocksNorEntersTheKernel)
+{
+    // Hosts write automated values from the audio thread, right before the
+    // block that plays them.
+    ProcessorRig rig;
+    SystemCallWatch audioThread;
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+    juce::Random random (5);
+    for (int round = 0; round < 40; ++round)
+    {
+        const int index = round % numParameters;
+        const float value = random.nextFloat();
+        std::size_t allocations = 0, locks = 0;
+        const auto calls = audioThread.call ([&] {
+            juce::MidiBuffer midi;
+            ScopedAllocationCounter allocationCounter;
+            ScopedLockCounter lockCounter;
+            rig->getParameters()[index]->setValue (value);
+            rig->processBlock (buffer, midi);
+            allocations = allocationCounter.allocations();
+            locks = lockCounter.locks();
+        });
+        EXPECT_EQ (allocations, 0u) << "parameter " << index;
+        if (ScopedLockCounter::available())
+        {
+            EXPECT_EQ (locks, 0u) << "parameter " << index;
+        }
+        if (audioThread.watching())
+        {
+            EXPECT_EQ (calls.count, 0u) << "parameter " << index << ": system calls " << calls.numbers;
+        }
+        EXPECT_EQ (rig->getParameter (index), value);
     }
 }
 

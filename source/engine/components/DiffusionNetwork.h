@@ -50,7 +50,11 @@ public:
     int getNumStages() const noexcept { return numStages; }
     std::int32_t getMaxDelay() const noexcept { return maxDelay; }
     float getStageRatio (int i) const noexcept { return stageRatio[i]; }
+    float getSize() const noexcept { return size; }
     float getSizeTarget() const noexcept { return sizeTarget; }
+    float getDiffusionTarget() const noexcept { return diffusionTarget; }
+    float getModRate() const noexcept { return modRate; }
+    float getModDepthMs() const noexcept { return modDepthMs; }
     float getSmoothedSize() const noexcept { return sizeSmoother.getValue(); }
     float getSmoothedDiffusion() const noexcept { return diffusionSmoother.getValue(); }
     float getSmoothedDepth() const noexcept { return depthSmoother.getValue(); }
