@@ -470,14 +470,11 @@ TEST (EditorEdits, TypedValueIsSnappedAndSentInOneGesture)
     TarnwickCorvane processor;
     OpenEditor editor (processor);
     auto& feedback = knob (*editor, 2);
-    juce::Label* valueBox = nullptr;
-    for (auto* child : feedback.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            valueBox = label;
-    ASSERT_NE (valueBox, nullptr);
+    auto* box = valueBox (feedback);
+    ASSERT_NE (box, nullptr);
 
     ParameterRecorder recorder (processor);
-    valueBox->setText ("0.25049", juce::sendNotificationSync); // as if typed and confirmed
+    box->setText ("0.25049", juce::sendNotificationSync); // as if typed and confirmed
 
     const auto events = recorder.events;
     ASSERT_EQ (events.size(), 3u);

@@ -60,12 +60,18 @@ inline TarnwickSlider& knob (juce::Component& editor, int index)
 }
 
 // The knob's value box: the one label inside the slider.
-inline juce::String valueBoxText (TarnwickSlider& slider)
+inline juce::Label* valueBox (TarnwickSlider& slider)
 {
     for (auto* child : slider.getChildren())
         if (auto* label = dynamic_cast<juce::Label*> (child))
-            return label->getText();
-    return "<no value box>";
+            return label;
+    return nullptr;
+}
+
+inline juce::String valueBoxText (TarnwickSlider& slider)
+{
+    auto* box = valueBox (slider);
+    return box != nullptr ? box->getText() : "<no value box>";
 }
 
 // Everything the parameter objects tell their listeners (the host, in a plug-in).

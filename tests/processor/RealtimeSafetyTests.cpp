@@ -23,19 +23,36 @@ struct CallbackCost
     SystemCallWatch::Calls systemCalls;
 };
 
-// processBlock on the watched thread, as a host's audio thread would call it.
-CallbackCost processCounting (SystemCallWatch& audioThread, TarnwickCorvane& processor, juce::AudioBuffer<float>& buffer)
+// processBlock on the watched thread, as a host's audio thread would call it,
+// after whatever the host does on that thread right before it.
+CallbackCost processCounting (SystemCallWatch& audioThread, TarnwickCorvane& processor, juce::AudioBuffer<float>& buffer,
+                              const std::function<void()>& beforeTheBlock = {})
 {
     CallbackCost cost;
     cost.systemCalls = audioThread.call ([&] {
         juce::MidiBuffer midi;
         ScopedAllocationCounter allocations;
         ScopedLockCounter locks;
+        if (beforeTheBlock)
+            beforeTheBlock();
         processor.processBlock (buffer, midi);
         cost.allocations = allocations.allocations();
         cost.locks = locks.locks();
     });
     return cost;
+}
+
+void expectRealtimeSafe (const CallbackCost& cost, const SystemCallWatch& audioThread, const std::string& why)
+{
+    EXPECT_EQ (cost.allocations, 0u) << why;
+    if (ScopedLockCounter::available())
+    {
+        EXPECT_EQ (cost.locks, 0u) << why;
+    }
+    if (audioThread.watching())
+    {
+        EXPECT_EQ (cost.systemCalls.count, 0u) << why << ": system calls " << cost.systemCalls.numbers;
+    }
 }
 } // namespace
 
@@ -80,16 +97,7 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksNorEntersTheKernel)
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < 512; ++i)
                     buffer.setSample (c, i, random.nextFloat() - 0.5f);
-            const auto cost = processCounting (audioThread, *rig, buffer);
-            EXPECT_EQ (cost.allocations, 0u) << "after " << why;
-            if (ScopedLockCounter::available())
-            {
-                EXPECT_EQ (cost.locks, 0u) << "after " << why;
-            }
-            if (audioThread.watching())
-            {
-                EXPECT_EQ (cost.systemCalls.count, 0u) << "after " << why << ": system calls " << cost.systemCalls.numbers;
-            }
+            expectRealtimeSafe (processCounting (audioThread, *rig, buffer), audioThread, "after " + why);
         }
     }
 }
@@ -107,25 +115,8 @@ TEST (RealtimeSafety, AutomationOnTheAudioThreadNeitherAllocatesNorLocksNorEnter
     {
         const int index = round % numParameters;
         const float value = random.nextFloat();
-        std::size_t allocations = 0, locks = 0;
-        const auto calls = audioThread.call ([&] {
-            juce::MidiBuffer midi;
-            ScopedAllocationCounter allocationCounter;
-            ScopedLockCounter lockCounter;
-            rig->getParameters()[index]->setValue (value);
-            rig->processBlock (buffer, midi);
-            allocations = allocationCounter.allocations();
-            locks = lockCounter.locks();
-        });
-        EXPECT_EQ (allocations, 0u) << "parameter " << index;
-        if (ScopedLockCounter::available())
-        {
-            EXPECT_EQ (locks, 0u) << "parameter " << index;
-        }
-        if (audioThread.watching())
-        {
-            EXPECT_EQ (calls.count, 0u) << "parameter " << index << ": system calls " << calls.numbers;
-        }
+        const auto cost = processCounting (audioThread, *rig, buffer, [&] { rig->getParameters()[index]->setValue (value); });
+        expectRealtimeSafe (cost, audioThread, "parameter " + std::to_string (index));
         EXPECT_EQ (rig->getParameter (index), value);
     }
 }
