@@ -3,8 +3,9 @@
 // shifting flows run with their grains both backwards and forwards (shift
 // modes single/dual and singleReverse/dualReverse share a flow). Every
 // output sample must be finite; the peak of each minute is printed, with the
-// number of times the runaway guard cleared the loop. Exit status 1 when any
-// output was not finite.
+// largest return the loop carried (what the next block feeds back), the
+// output's peak and the number of times a return that was not finite made
+// the engine clear itself. Exit status 1 when any output was not finite.
 //
 //   corvane_soak [--minutes M] [--rate HZ] [--flow N] [--jobs N]
 //
@@ -49,9 +50,10 @@ struct Run
     int shiftMode = 0;
     int shift = 0;
     std::vector<float> peakPerMinute;
+    float largestReturn = 0.0f;
     bool finite = true;
     long long firstNonFinite = -1; // sample index
-    std::uint32_t runawayResets = 0;
+    std::uint32_t nonFiniteClears = 0;
 };
 
 const char* roomName (ReverbMode m)
@@ -82,6 +84,16 @@ std::string flowName (int index)
     const auto flow = FlowDescription::fromIndex (index);
     return std::string (flow.colour == Colour::dark ? "dark" : "bright") + ", " + roomName (flow.reverbMode) + ", "
            + pitchName (flow.pitchFlow);
+}
+
+// Mono feeds back only the first return.
+float largestFedBackReturn (const ReverbEngine& engine, FlowDescription flow)
+{
+    float largest = 0.0f;
+    for (int k = 0; k < (flow.reverbMode == ReverbMode::mono ? 1 : 2); ++k)
+        for (float x : engine.getReturn (k).samples)
+            largest = std::max (largest, std::abs (x));
+    return largest;
 }
 
 void soak (Run& run, int minutes, int rate)
@@ -116,7 +128,14 @@ void soak (Run& run, int minutes, int rate)
             inLeft[(size_t) i] = burst ? burstLevel * static_cast<float> (noise.nextUnit() * 2.0 - 1.0) : 0.0f;
             inRight[(size_t) i] = burst ? burstLevel * static_cast<float> (noise.nextUnit() * 2.0 - 1.0) : 0.0f;
         }
-        engine->processSamples (inLeft.data(), inRight.data(), outLeft.data(), outRight.data(), n);
+        // Block by block, so that every return can be looked at; the output
+        // is the same whatever the call sizes.
+        for (int b = 0; b < n; b += ReverbEngine::blockLength)
+        {
+            const int m = std::min (ReverbEngine::blockLength, n - b);
+            engine->processSamples (inLeft.data() + b, inRight.data() + b, outLeft.data() + b, outRight.data() + b, m);
+            run.largestReturn = std::max (run.largestReturn, largestFedBackReturn (*engine, flow));
+        }
 
         float peak = 0.0f;
         for (int i = 0; i < n; ++i)
@@ -126,7 +145,7 @@ void soak (Run& run, int minutes, int rate)
             {
                 run.finite = false;
                 run.firstNonFinite = start + i;
-                run.runawayResets = engine->getRunawayResets();
+                run.nonFiniteClears = engine->getNonFiniteClears();
                 return;
             }
             peak = std::max ({ peak, std::abs (l), std::abs (r) });
@@ -136,7 +155,7 @@ void soak (Run& run, int minutes, int rate)
         auto& minutePeak = run.peakPerMinute[(size_t) (start / samplesPerMinute)];
         minutePeak = std::max (minutePeak, peak);
     }
-    run.runawayResets = engine->getRunawayResets();
+    run.nonFiniteClears = engine->getNonFiniteClears();
 }
 
 std::string dB (float peak)
@@ -193,7 +212,13 @@ int main (int argc, char** argv)
         if (onlyFlow < 0 || flow == onlyFlow)
             for (int mode : shiftModesOf (FlowDescription::fromIndex (flow).pitchFlow))
                 for (int s = 0; s < 3; ++s)
-                    runs.push_back (Run { flow, mode, s, {}, true, -1, 0 });
+                {
+                    Run run;
+                    run.flow = flow;
+                    run.shiftMode = mode;
+                    run.shift = s;
+                    runs.push_back (run);
+                }
 
     std::printf ("Soak: %d min per run at %d Hz, feedback 1, from %.1f s of noise at %.0f dBFS; %zu runs on %d threads\n",
                  minutes, rate, burstSeconds, 20.0 * std::log10 (burstLevel), runs.size(), jobs);
@@ -216,7 +241,7 @@ int main (int argc, char** argv)
     const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
     std::fprintf (stderr, "\n");
 
-    std::printf ("\nPeak per minute (dBFS), minutes 1..%d; resets = runaway-guard clears\n", minutes);
+    std::printf ("\nPeak per minute (dBFS), minutes 1..%d; largest return and output peak (dBFS); clears = returns not finite\n", minutes);
     int failures = 0;
     int previousFlow = -1;
     for (const auto& run : runs)
@@ -227,7 +252,8 @@ int main (int argc, char** argv)
         std::printf ("  %-13s shift %s:", shiftModeNames[run.shiftMode], shifts[run.shift].name);
         for (float p : run.peakPerMinute)
             std::printf (" %s", dB (p).c_str());
-        std::printf ("  | resets %u", run.runawayResets);
+        const float outputPeak = *std::max_element (run.peakPerMinute.begin(), run.peakPerMinute.end());
+        std::printf ("  | return %s  output %s  | clears %u", dB (run.largestReturn).c_str(), dB (outputPeak).c_str(), run.nonFiniteClears);
         if (run.finite)
             std::printf ("  | finite\n");
         else

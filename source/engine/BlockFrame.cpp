@@ -12,14 +12,10 @@ namespace corvane
 
 namespace
 {
-    // A return beyond +36 dBFS (or not finite) means the loop is running away:
-    // stable settings stay near +12 dBFS even at full feedback.
-    constexpr float runawayLimit = 64.0f;
-
     // What enters the loop is held to +96 dBFS. No signal comes near it, and
     // it keeps every sum inside the loop and the wet output far below the
     // float limit: an input near 3.4e38 would otherwise overflow the wet
-    // block to infinity before the runaway guard sees it in the returns.
+    // block to infinity.
     constexpr float loopInputLimit = 65536.0f;
 
     float loopInput (float x) noexcept
@@ -27,11 +23,11 @@ namespace
         return std::isfinite (x) ? std::clamp (x, -loopInputLimit, loopInputLimit) : 0.0f;
     }
 
-    bool withinLimit (const ReverbEngine::Block& block) noexcept
+    bool allFinite (const ReverbEngine::Block& block) noexcept
     {
         bool ok = true;
         for (float x : block.samples)
-            ok &= std::abs (x) <= runawayLimit; // false for NaN too
+            ok &= std::isfinite (x);
         return ok;
     }
 } // namespace
@@ -72,15 +68,17 @@ void ReverbEngine::runBlockStep (const FlowDescription& flow) noexcept
         stereoBlockStep (flow);
 
     ++blockCount;
-    clearIfRunningAway();
+    clearIfNotFinite();
 }
 
-void ReverbEngine::clearIfRunningAway() noexcept
+void ReverbEngine::clearIfNotFinite() noexcept
 {
-    if (withinLimit (feedback1) && withinLimit (feedback2))
+    // The returns' ceiling holds every finite value; only one that is not
+    // finite can still poison the loop, and then nothing of it is kept.
+    if (allFinite (feedback1) && allFinite (feedback2))
         return;
 
-    ++runawayResets;
+    ++nonFiniteClears;
     clear(); // discards the wet block just made as well
 }
 

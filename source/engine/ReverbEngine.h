@@ -96,8 +96,8 @@ public:
     const Block& getReturn (int k) const noexcept { return k == 0 ? feedback1 : feedback2; }
     // Block steps run since construction.
     std::uint64_t getBlockCount() const noexcept { return blockCount; }
-    // Number of times the runaway guard has cleared the engine.
-    std::uint32_t getRunawayResets() const noexcept { return runawayResets; }
+    // Number of times a return that was not finite made the engine clear itself.
+    std::uint32_t getNonFiniteClears() const noexcept { return nonFiniteClears; }
 
 private:
     // Block step of the frame and the flows' composable steps.
@@ -111,7 +111,7 @@ private:
     void shiftStep (int shifter, const Block& in, Block& out) noexcept;
     void rotate (const Block& a, const Block& b, Block& x, Block& y) noexcept;
     void stereoReturnStage (PitchFlow pitchFlow) noexcept;
-    void clearIfRunningAway() noexcept;
+    void clearIfNotFinite() noexcept;
 
     void updateDelayTimeTargets() noexcept;
     void sizeLinesForRate();
@@ -143,7 +143,7 @@ private:
     float highCutCoefficient = 1.0f;
     FirstOrderDesign lowCutDesign;
     std::uint64_t blockCount = 0;
-    std::uint32_t runawayResets = 0;
+    std::uint32_t nonFiniteClears = 0;
 };
 
 } // namespace corvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/components/LoopCeiling.h"
+
 #include <cstdint>
 
 namespace corvane
@@ -47,5 +49,18 @@ struct FlowDescription
         return 12 * static_cast<int> (colour) + 3 * static_cast<int> (reverbMode) + static_cast<int> (pitchFlow);
     }
 };
+
+// The ceilings of the returns. Only the mono room can gain on a pass: its
+// two shifters read the same signal, so with little or no shift their grains
+// add coherently, and from feedback 0.8 up the loop grows without end. Its
+// knee lies above every mono return of the factory programs (on the demo
+// phrase and on full-scale pink noise), of every mono flow at feedback 0.9
+// after a -6 dBFS noise burst and of a minute of every stable mono setting at
+// feedback 1, all at 48 kHz (the largest, +0.4 dBFS); its maximum holds a
+// runaway loop to a sustain that peaks near +13 dBFS at the output.
+// The stereo rooms' return stages keep the energy (rotations and shifters),
+// so theirs is only a safety net, far above anything they produce.
+constexpr LoopCeiling monoReturnCeiling { 1.25f, 1.45f };   // +1.9 dBFS knee, +3.2 dBFS maximum
+constexpr LoopCeiling stereoReturnCeiling { 16.0f, 64.0f }; // +24 dBFS knee, +36 dBFS maximum
 
 } // namespace corvane

@@ -191,6 +191,8 @@ void ReverbEngine::stereoBlockStep (const FlowDescription& flow) noexcept
         runTaps (room.afterTap, room.numAfterTap);
 
     stereoReturnStage (flow.pitchFlow);
+    stereoReturnCeiling.apply (feedback1.data(), blockLength);
+    stereoReturnCeiling.apply (feedback2.data(), blockLength);
 }
 
 void ReverbEngine::monoBlockStep (const FlowDescription& flow) noexcept
@@ -227,6 +229,7 @@ void ReverbEngine::monoBlockStep (const FlowDescription& flow) noexcept
             delayStep (monoBypassLine, monoBypassTarget, x, feedback1, false);
             break;
     }
+    monoReturnCeiling.apply (feedback1.data(), blockLength);
 
     preEmphasis[1].processBlock (x.data(), blockLength);
     runNetwork (monoOutputLeft, x, stageLeft, false);

@@ -124,7 +124,7 @@ TEST (BlockFrame, NonFiniteInputStaysOutOfTheLoop)
         EXPECT_EQ (std::isfinite (out.right[i]), std::isfinite (input.right[i])) << "right " << i;
     }
     EXPECT_GT (rms (out.left, 60000), 1e-3) << "the tail carries on";
-    EXPECT_EQ (rig->getRunawayResets(), 0u);
+    EXPECT_EQ (rig->getNonFiniteClears(), 0u);
 }
 
 TEST (BlockFrame, HugeFiniteInputCannotOverflowTheWetSignal)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace corvane;
 using namespace corvane::test;
 
@@ -30,7 +33,7 @@ TEST (SignalFlows, EveryFlowRingsFiniteFromANoiseBurst)
         EXPECT_TRUE (allFinite (out)) << "flow " << index;
         EXPECT_GT (rms (out.left, second, 2 * second), 1e-3) << "flow " << index << " left tail";
         EXPECT_GT (rms (out.right, second, 2 * second), 1e-3) << "flow " << index << " right tail";
-        EXPECT_EQ (rig->getRunawayResets(), 0u) << "flow " << index;
+        EXPECT_EQ (rig->getNonFiniteClears(), 0u) << "flow " << index;
     }
 }
 
@@ -72,7 +75,7 @@ TEST (SignalFlows, BigRoomCrossesLeftIntoRightThroughTheReturn)
     EXPECT_GT (rms (out.right, second / 2, second), 1e-3);
 }
 
-TEST (SignalFlows, FullFeedbackIsNotLimited)
+TEST (SignalFlows, FullFeedbackHoldsTheTail)
 {
     struct Tail { float peak; double late; };
     auto render = [] (float feedback) {
@@ -89,24 +92,76 @@ TEST (SignalFlows, FullFeedbackIsNotLimited)
     EXPECT_GT (full.late, 3.0 * half.late) << "the return is not turned down";
 }
 
-TEST (SignalFlows, RunawayLoopIsCaughtAndStableLoopsAreLeftAlone)
+namespace
 {
-    // With Shift at 0 the frozen grains add two delayed copies of the signal:
-    // the dual mono loop gains more than unity at full feedback.
-    EngineRig runaway;
-    runaway.setModes (modes::mono, modes::dualReverse, modes::bright);
-    runaway->setParameter (shiftIndex, 0.5f);
-    runaway->setParameter (feedbackIndex, 1.0f);
-    const auto out = runaway.process (noiseBurst (second, 30 * second, 5, 1.0f));
-    EXPECT_GE (runaway->getRunawayResets(), 1u);
-    EXPECT_TRUE (allFinite (out));
-    EXPECT_LT (peak (out.left), 200.0f);
+double toDb (double x) { return 20.0 * std::log10 (x); }
 
-    EngineRig stable;
-    stable.setModes (modes::bigStereo, modes::single, modes::bright);
-    stable->setParameter (feedbackIndex, 1.0f);
-    stable.process (noiseBurst (second, 10 * second, 5, 1.0f));
-    EXPECT_EQ (stable->getRunawayResets(), 0u);
+struct Sustain
+{
+    float outputPeak = 0.0f;
+    float largestReturn = 0.0f;
+    std::vector<double> rmsPerSecond;
+};
+
+// Half a second of noise, then silence, block by block so that every
+// return the loop makes can be looked at.
+Sustain sustainAfterBurst (EngineRig& rig, float level, int seconds)
+{
+    const auto input = noiseBurst (second / 2, second / 2 + (size_t) seconds * second, 5, level);
+    Sustain result;
+    std::vector<float> outLeft (input.size()), outRight (input.size());
+    for (size_t start = 0; start < input.size(); start += ReverbEngine::blockLength)
+    {
+        rig->processSamples (input.left.data() + start, input.right.data() + start, outLeft.data() + start,
+                             outRight.data() + start, ReverbEngine::blockLength);
+        for (float x : rig->getReturn (0).samples)
+            result.largestReturn = std::max (result.largestReturn, std::abs (x));
+    }
+    result.outputPeak = std::max (peak (outLeft), peak (outRight));
+    for (size_t s = 0; s + second <= input.size(); s += second)
+        result.rmsPerSecond.push_back (std::max (rms (outLeft, s, s + second), rms (outRight, s, s + second)));
+    return result;
+}
+} // namespace
+
+TEST (SignalFlows, MonoLoopThatGainsSettlesIntoASteadySustain)
+{
+    // With no shift and the grains played forwards, the two shifters of the
+    // mono dual flow read the same signal and add coherently: the loop gains
+    // on every pass, also at feedback 0.8. The returns' ceiling must turn
+    // that into a sustain that neither blasts nor pumps.
+    struct Case { const char* why; float feedback, mix, level, colour, peakLimitDb; bool holds; };
+    const Case cases[] = {
+        { "frozen, half wet", 1.0f, 0.5f, 0.5f, modes::bright, 12.0f, true },
+        { "frozen, all wet", 1.0f, 1.0f, 0.5f, modes::bright, 15.0f, true },
+        { "frozen from full-scale noise", 1.0f, 1.0f, 1.0f, modes::bright, 15.0f, true },
+        { "frozen, dark", 1.0f, 0.5f, 1.0f, modes::dark, 12.0f, true },
+        { "feedback 0.8, half wet", 0.8f, 0.5f, 0.5f, modes::bright, 12.0f, false },
+        { "feedback 0.8, all wet, full-scale noise", 0.8f, 1.0f, 1.0f, modes::dark, 15.0f, false },
+    };
+    for (const auto& c : cases)
+    {
+        EngineRig rig;
+        rig.setModes (modes::mono, modes::dualReverse, c.colour);
+        rig->setParameter (shiftIndex, 0.5f);
+        rig->setParameter (feedbackIndex, c.feedback);
+        rig->setParameter (wetDryIndex, c.mix);
+        const auto sustain = sustainAfterBurst (rig, c.level, 60);
+
+        EXPECT_LE (toDb (sustain.outputPeak), c.peakLimitDb) << c.why;
+        EXPECT_LE (sustain.largestReturn, monoReturnCeiling.maximum) << c.why;
+        EXPECT_EQ (rig->getNonFiniteClears(), 0u) << c.why;
+        if (! c.holds)
+            continue;
+
+        std::vector<double> late (sustain.rmsPerSecond.begin() + 10, sustain.rmsPerSecond.end());
+        auto sorted = late;
+        std::nth_element (sorted.begin(), sorted.begin() + (long) sorted.size() / 2, sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        EXPECT_GT (toDb (median), -20.0) << c.why << ": the loop holds the sound";
+        for (size_t s = 0; s < late.size(); ++s)
+            EXPECT_NEAR (toDb (late[s]), toDb (median), 6.0) << c.why << ", second " << s + 10;
+    }
 }
 
 TEST (SignalFlows, SameSeedSameOutputBeyondTheFirstRandomDecision)
