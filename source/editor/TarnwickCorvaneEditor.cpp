@@ -364,27 +364,21 @@ void TarnwickCorvaneEditor::comboBoxChanged (juce::ComboBox* box)
 //==============================================================================
 void TarnwickCorvaneEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    std::array<float, numKnobs> knobValues {};
-    int reverbMode = 0, pitchMode = 0, colorMode = 0;
-
-    {
-        // Read while no audio block runs.
-        const juce::ScopedLock lock (owner.getCallbackLock());
-        for (int i = 0; i < numKnobs; ++i)
-            knobValues[(size_t) i] = owner.getParameter (i);
-        reverbMode = owner.getModeNumber (reverbModeSetting.parameterIndex);
-        pitchMode = owner.getModeNumber (pitchModeSetting.parameterIndex);
-        colorMode = owner.getModeNumber (colorModeSetting.parameterIndex);
-    }
-
+    // The values are atomics, read without the processor's callback lock:
+    // the plug-in wrappers hold that lock around every audio block, so taking
+    // it here would make the host's audio thread wait for the window. A value
+    // changed while this runs brings another change message.
+    //
     // No notifications: nothing goes back to the processor or the host. A
     // knob being dragged is set to the value it already shows.
     for (int i = 0; i < numKnobs; ++i)
-        knobs[(size_t) i]->setNormalisedValue (knobValues[(size_t) i], false);
+        knobs[(size_t) i]->setNormalisedValue (owner.getParameter (i), false);
 
-    reverbModeComboBox->setSelectedId (itemIdForMode (*reverbModeComboBox, reverbMode), juce::dontSendNotification);
-    pitchModeComboBox->setSelectedId (itemIdForMode (*pitchModeComboBox, pitchMode), juce::dontSendNotification);
-    colorModeComboBox->setSelectedId (itemIdForMode (*colorModeComboBox, colorMode), juce::dontSendNotification);
+    const std::pair<juce::ComboBox*, int> selectors[] = { { reverbModeComboBox, reverbModeSetting.parameterIndex },
+                                                          { pitchModeComboBox, pitchModeSetting.parameterIndex },
+                                                          { colorModeComboBox, colorModeSetting.parameterIndex } };
+    for (const auto& [box, parameterIndex] : selectors)
+        box->setSelectedId (itemIdForMode (*box, owner.getModeNumber (parameterIndex)), juce::dontSendNotification);
 
     setSize (owner.getUiWidth(), owner.getUiHeight());
 }
