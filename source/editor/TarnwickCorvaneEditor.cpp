@@ -93,7 +93,8 @@ const SelectorSetting colorModeSetting {
 };
 
 // The selectors draw their text only: box, outline, button and arrow are
-// the editor's blue at alpha zero.
+// the editor's blue at alpha zero, and so is the frame the toolkit draws
+// around a selector that has the keyboard focus, which a click gives it.
 const juce::Colour invisibleBlue (0x00466fb7);
 const juce::Colour editorBlue (0xff466fb7);
 
@@ -206,7 +207,8 @@ TarnwickCorvaneEditor::TarnwickCorvaneEditor (TarnwickCorvane& ownerToUse)
         box->setBounds (setting.bounds);
         box->setJustificationType (setting.justification);
         for (const auto colourId : { juce::ComboBox::backgroundColourId, juce::ComboBox::outlineColourId,
-                                     juce::ComboBox::buttonColourId, juce::ComboBox::arrowColourId })
+                                     juce::ComboBox::focusedOutlineColourId, juce::ComboBox::buttonColourId,
+                                     juce::ComboBox::arrowColourId })
             box->setColour (colourId, invisibleBlue);
         box->setColour (juce::ComboBox::textColourId, juce::Colour (0xff000000));
 
