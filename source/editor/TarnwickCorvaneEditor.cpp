@@ -21,9 +21,10 @@ struct KnobSetting
     const char* hint;
 };
 
-// Knob i edits parameter i. The ranges are what the knobs show; they match
-// the engine's, except that the mod rate knob starts at 0.1 (Hz) instead of 0.
-// The value box shows as many decimals as the step has.
+// Knob i edits parameter i. The ranges are what the knobs show, and they are
+// the engine's, so that a value box shows what is heard (the mod rate in Hz,
+// 0 standing still) and a typed value is the one the engine runs. The value
+// box shows as many decimals as the step has.
 const KnobSetting knobSettings[TarnwickCorvaneEditor::numKnobs] = {
     { "mix", 0.0, 1.0, 0.01,
       "mix: controls the balance of the input signal with the reverb \nuse right mouse button to change knob behavior" },
@@ -39,7 +40,7 @@ const KnobSetting knobSettings[TarnwickCorvaneEditor::numKnobs] = {
       "low cut: controls gain of low frequencies in the reverb \nuse right mouse button to change knob behavior" },
     { "high cut", 100.0, 15000.0, 10.0,
       "high cut: controls gain of high frequencies in the reverb \nuse right mouse button to change knob behavior" },
-    { "mod rate", 0.1, 5.0, 0.01,
+    { "mod rate", 0.0, 5.0, 0.01,
       "mod rate: controls the chorusing rate within the reverb \nuse right mouse button to change knob behavior" },
     { "mod depth", 0.0, 1.0, 0.01,
       "mod depth: controls the depth of chorusing within the reverb \nuse right mouse button to change knob behavior" },
