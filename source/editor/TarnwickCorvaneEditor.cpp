@@ -21,9 +21,10 @@ struct KnobSetting
     const char* hint;
 };
 
-// Knob i edits parameter i. The ranges are what the knobs show; they match
-// the engine's, except that the mod rate knob starts at 0.1 (Hz) instead of 0.
-// The value box shows as many decimals as the step has.
+// Knob i edits parameter i. The ranges are what the knobs show, and they are
+// the engine's, so that a value box shows what is heard (the mod rate in Hz,
+// 0 standing still) and a typed value is the one the engine runs. The value
+// box shows as many decimals as the step has.
 const KnobSetting knobSettings[TarnwickCorvaneEditor::numKnobs] = {
     { "mix", 0.0, 1.0, 0.01,
       "mix: controls the balance of the input signal with the reverb \nuse right mouse button to change knob behavior" },
@@ -39,7 +40,7 @@ const KnobSetting knobSettings[TarnwickCorvaneEditor::numKnobs] = {
       "low cut: controls gain of low frequencies in the reverb \nuse right mouse button to change knob behavior" },
     { "high cut", 100.0, 15000.0, 10.0,
       "high cut: controls gain of high frequencies in the reverb \nuse right mouse button to change knob behavior" },
-    { "mod rate", 0.1, 5.0, 0.01,
+    { "mod rate", 0.0, 5.0, 0.01,
       "mod rate: controls the chorusing rate within the reverb \nuse right mouse button to change knob behavior" },
     { "mod depth", 0.0, 1.0, 0.01,
       "mod depth: controls the depth of chorusing within the reverb \nuse right mouse button to change knob behavior" },
@@ -93,7 +94,8 @@ const SelectorSetting colorModeSetting {
 };
 
 // The selectors draw their text only: box, outline, button and arrow are
-// the editor's blue at alpha zero.
+// the editor's blue at alpha zero, and so is the frame the toolkit draws
+// around a selector that has the keyboard focus, which a click gives it.
 const juce::Colour invisibleBlue (0x00466fb7);
 const juce::Colour editorBlue (0xff466fb7);
 
@@ -206,7 +208,8 @@ TarnwickCorvaneEditor::TarnwickCorvaneEditor (TarnwickCorvane& ownerToUse)
         box->setBounds (setting.bounds);
         box->setJustificationType (setting.justification);
         for (const auto colourId : { juce::ComboBox::backgroundColourId, juce::ComboBox::outlineColourId,
-                                     juce::ComboBox::buttonColourId, juce::ComboBox::arrowColourId })
+                                     juce::ComboBox::focusedOutlineColourId, juce::ComboBox::buttonColourId,
+                                     juce::ComboBox::arrowColourId })
             box->setColour (colourId, invisibleBlue);
         box->setColour (juce::ComboBox::textColourId, juce::Colour (0xff000000));
 
@@ -364,27 +367,21 @@ void TarnwickCorvaneEditor::comboBoxChanged (juce::ComboBox* box)
 //==============================================================================
 void TarnwickCorvaneEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    std::array<float, numKnobs> knobValues {};
-    int reverbMode = 0, pitchMode = 0, colorMode = 0;
-
-    {
-        // Read while no audio block runs.
-        const juce::ScopedLock lock (owner.getCallbackLock());
-        for (int i = 0; i < numKnobs; ++i)
-            knobValues[(size_t) i] = owner.getParameter (i);
-        reverbMode = owner.getModeNumber (reverbModeSetting.parameterIndex);
-        pitchMode = owner.getModeNumber (pitchModeSetting.parameterIndex);
-        colorMode = owner.getModeNumber (colorModeSetting.parameterIndex);
-    }
-
+    // The values are atomics, read without the processor's callback lock:
+    // the plug-in wrappers hold that lock around every audio block, so taking
+    // it here would make the host's audio thread wait for the window. A value
+    // changed while this runs brings another change message.
+    //
     // No notifications: nothing goes back to the processor or the host. A
     // knob being dragged is set to the value it already shows.
     for (int i = 0; i < numKnobs; ++i)
-        knobs[(size_t) i]->setNormalisedValue (knobValues[(size_t) i], false);
+        knobs[(size_t) i]->setNormalisedValue (owner.getParameter (i), false);
 
-    reverbModeComboBox->setSelectedId (itemIdForMode (*reverbModeComboBox, reverbMode), juce::dontSendNotification);
-    pitchModeComboBox->setSelectedId (itemIdForMode (*pitchModeComboBox, pitchMode), juce::dontSendNotification);
-    colorModeComboBox->setSelectedId (itemIdForMode (*colorModeComboBox, colorMode), juce::dontSendNotification);
+    const std::pair<juce::ComboBox*, int> selectors[] = { { reverbModeComboBox, reverbModeSetting.parameterIndex },
+                                                          { pitchModeComboBox, pitchModeSetting.parameterIndex },
+                                                          { colorModeComboBox, colorModeSetting.parameterIndex } };
+    for (const auto& [box, parameterIndex] : selectors)
+        box->setSelectedId (itemIdForMode (*box, owner.getModeNumber (parameterIndex)), juce::dontSendNotification);
 
     setSize (owner.getUiWidth(), owner.getUiHeight());
 }

@@ -4,6 +4,7 @@
 
 #include "EditorRig.h"
 
+#include "engine/ReverbEngine.h"
 #include "processor/StateContainer.h"
 
 #include <gtest/gtest.h>
@@ -278,7 +279,7 @@ TEST (EditorRefresh, ChangeMessageMovesEveryControlWithoutEchoingBack)
         { 4, 0.6f, "0.60" },
         { 5, 0.03f, "70" },             // 10 + 59.7 Hz, to the step of 10
         { 6, 0.5f, "7550" },
-        { 7, 0.1f, "0.59" },            // the knob starts at 0.1 Hz
+        { 7, 0.1f, "0.50" },            // 0..5 Hz
         { 8, 0.35f, "0.35" },
         { 9, 0.6f, "mediumStereo" },
         { 10, 0.333333343f, "dual" },
@@ -432,7 +433,7 @@ TEST (EditorLayout, KnobRowHasItsNamesRangesAndShades)
         { "size", 0, 1, 0.01, 0xb8000000, 0xb8000000 },
         { "low cut", 10, 2000, 10, 0xca000000, 0xa6000000 },
         { "high cut", 100, 15000, 10, 0xdc000000, 0x94000000 },
-        { "mod rate", 0.1, 5, 0.01, 0xee000000, 0x82000000 },
+        { "mod rate", 0, 5, 0.01, 0xee000000, 0x82000000 },
         { "mod depth", 0, 1, 0.01, 0xff000000, 0x70000000 },
     };
 
@@ -486,6 +487,70 @@ TEST (EditorEdits, TypedValueIsSnappedAndSentInOneGesture)
     EXPECT_FLOAT_EQ (events[1].newValue, 0.25f) << "snapped to the knob's 0.001 step";
     EXPECT_FLOAT_EQ (processor.getParameter (2), 0.25f);
     EXPECT_EQ (valueBoxText (feedback), "0.250");
+}
+
+TEST (EditorEdits, ModRateKnobShowsAndSetsTheRateTheEngineRuns)
+{
+    TarnwickCorvane processor;
+    OpenEditor editor (processor);
+    auto& modRate = knob (*editor, modRateIndex);
+    auto* box = valueBox (modRate);
+    ASSERT_NE (box, nullptr);
+
+    // The base rate of the engine's modulators for a normalised value, in Hz.
+    ReverbEngine engine;
+    const auto engineRate = [&engine] (float normalised)
+    {
+        engine.setParameter (modRateIndex, normalised);
+        return (double) engine.getNetwork (0).getModRate();
+    };
+
+    struct Shown
+    {
+        float normalised;
+        const char* text;
+    };
+
+    const Shown shownRates[] = {
+        { 0.0f, "0.00" },       // the modulation stands still
+        { 0.1f, "0.50" },       // the default
+        { 0.0755f, "0.38" },    // factory program 7
+        { 0.5f, "2.50" },
+        { 1.0f, "5.00" },
+    };
+
+    for (const auto& row : shownRates)
+    {
+        SCOPED_TRACE (row.text);
+        processor.setParameter (modRateIndex, row.normalised);
+        EXPECT_TRUE (pumpUntil ([&] { return valueBoxText (modRate) == row.text; })) << valueBoxText (modRate);
+        EXPECT_NEAR (modRate.getValue(), engineRate (row.normalised), 0.005) << "within half the knob's 0.01 Hz step";
+    }
+
+    struct Typed
+    {
+        const char* text;
+        double hz;
+        const char* shown;
+    };
+
+    // Each differs from the one before, so that each is sent.
+    const Typed typedRates[] = {
+        { "0", 0.0, "0.00" },
+        { "0.5", 0.5, "0.50" },
+        { "2.37", 2.37, "2.37" },
+        { "4.996", 5.0, "5.00" },    // to the step
+        { "0.01", 0.01, "0.01" },
+    };
+
+    for (const auto& row : typedRates)
+    {
+        SCOPED_TRACE (row.text);
+        box->setText (row.text, juce::sendNotificationSync);
+        EXPECT_EQ (valueBoxText (modRate), juce::String (row.shown));
+        EXPECT_NEAR (engineRate (processor.getParameter (modRateIndex)), row.hz, 1.0e-6)
+            << "the engine runs the rate the knob shows";
+    }
 }
 
 TEST (EditorLayout, SelectorsListTheirModesInOrder)

@@ -1,7 +1,9 @@
-// The editor's picture, rendered off-screen, against committed reference
-// pictures: a fresh processor's editor and the editor of factory program 7.
+// The editor's picture against committed reference pictures: a fresh
+// processor's editor and the editor of factory program 7, rendered
+// off-screen, and a fresh processor's editor on screen after clicks on its
+// selectors, which must look like the fresh one's.
 //
-// Both renders are written to <build>/editor-snapshots/ on every run, so the
+// Every render is written to <build>/editor-snapshots/ on every run, so the
 // current look can be inspected there. The references are regression guards,
 // not proof of the layout: they were checked by eye against the intended
 // layout when made. To replace them deliberately after a change of the look,
@@ -46,14 +48,17 @@ int channelDifference (juce::Colour a, juce::Colour b)
                        std::abs ((int) a.getBlue() - (int) b.getBlue()) });
 }
 
-void checkAgainstReference (const juce::Image& snapshot, const juce::String& name)
+// `referenceName` names a reference made for another picture that must look
+// the same: such a check never writes that reference.
+void checkAgainstReference (const juce::Image& snapshot, const juce::String& name, const juce::String& referenceName = {})
 {
     const auto fileName = name + ".png";
     writePng (snapshot, snapshotDirectory().getChildFile (fileName));
 
-    const auto referenceFile = referenceDirectory().getChildFile (fileName);
+    const bool ownReference = referenceName.isEmpty();
+    const auto referenceFile = referenceDirectory().getChildFile ((ownReference ? name : referenceName) + ".png");
 
-    if (const char* update = std::getenv ("CORVANE_UPDATE_EDITOR_REFERENCES"); update != nullptr && *update == '1')
+    if (const char* update = std::getenv ("CORVANE_UPDATE_EDITOR_REFERENCES"); ownReference && update != nullptr && *update == '1')
     {
         writePng (snapshot, referenceFile);
         std::cout << "wrote reference " << referenceFile.getFullPathName() << std::endl;
@@ -116,6 +121,34 @@ INSTANTIATE_TEST_SUITE_P (Pictures, EditorSnapshot,
                           ::testing::Values (SnapshotCase { "editor-fresh-processor", -1 },
                                              SnapshotCase { "editor-program-7", 7 }),
                           [] (const auto& info) { return std::string (info.param.program < 0 ? "FreshProcessor" : "Program7"); });
+
+// A click on a selector's text opens its menu and gives it the keyboard
+// focus. Once the menu is gone the selectors still read as plain text: the
+// picture is the fresh processor's, without a frame around the focused one.
+TEST (EditorSnapshotAfterClicks, ClickedSelectorsLeaveNoFrame)
+{
+    TarnwickCorvane processor;
+    OpenEditor editor (processor, true);
+
+    for (const char* name : { "reverbModeComboBox", "pitchModeComboBox", "colorModeComboBox" })
+    {
+        SCOPED_TRACE (name);
+        auto& box = childNamed<juce::ComboBox> (*editor, name);
+        // Over the text, where no hint shows.
+        const auto onText = box.getBounds().getCentre().withX (box.getX() + 20);
+
+        editor.mouseTo (onText, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+        editor.mouseTo (onText);
+        EXPECT_TRUE (pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); })) << "the click opened no menu";
+        EXPECT_TRUE (pumpUntil ([&] { return ! box.isPopupActive(); }));
+        pumpFor (50);
+
+        EXPECT_TRUE (box.hasKeyboardFocus (false)) << "the click focused the box";
+        EXPECT_EQ (editor->getHoveredControl(), TarnwickCorvaneEditor::nothingHovered);
+        checkAgainstReference (editor->createComponentSnapshot (editor->getLocalBounds()),
+                               juce::String ("editor-after-clicking-") + name, "editor-fresh-processor");
+    }
+}
 
 } // namespace
 } // namespace corvane::test

@@ -59,7 +59,7 @@ TEST (TarnwickSlider, NormalisedValuesMapLinearlyAndSnapToTheStep)
 
     const Case cases[] = {
         { "low cut: 69.7 Hz snaps to 70", 10, 2000, 10, 1.0, 0.03, 70 },
-        { "mod rate's knob starts at 0.1", 0.1, 5, 0.01, 1.0, 0.1, 0.59 },
+        { "a range from 0.1: 0.1 + 4.9 × 0.1", 0.1, 5, 0.01, 1.0, 0.1, 0.59 },
         { "shift: the middle is 0", -12, 12, 0.01, 1.0, 0.5, 0 },
         { "linear whatever the skew", 0, 1, 0.0, 3.0, 0.25, 0.25 },
         { "above the range: held at the maximum", 0, 1, 0.01, 1.0, 1.5, 1 },
