@@ -84,8 +84,9 @@ public:
 
     // The millisecond clock behind the program-change guard (tests replace it).
     void setClock (std::function<juce::uint32()> newClock) { clock = std::move (newClock); }
-    // Restarts the engine's modulation from `seed`, for reproducible renders;
-    // takes effect at the next block callback.
+    // Restarts the engine's modulation from `seed` and its grain offsets from
+    // their fixed start, for reproducible renders; takes effect at the next
+    // block callback.
     void reseed (juce::uint32 seed);
 
     // The mode number the engine runs for mode parameter `index` (9..11).
