@@ -186,6 +186,13 @@ void ReverbEngine::setSampleRate (int rate)
     delayTimeSmoothing = smoothingCoefficient (smoothingTimeMs, r / blockLength);
 }
 
+void ReverbEngine::reseed (std::uint32_t seed) noexcept
+{
+    random.setSeed (seed);
+    for (auto& shifter : pitchShifters)
+        shifter.restartOffsets();
+}
+
 void ReverbEngine::clear() noexcept
 {
     for (int k = 0; k < 2; ++k)

@@ -61,8 +61,10 @@ public:
     // Silences every delay, filter, network and shifter; settings, the block
     // grid and the gliding delay times carry on.
     void clear() noexcept;
-    // Restarts the modulators' random decisions from `seed`, for reproducible renders.
-    void reseed (std::uint32_t seed) noexcept { random.setSeed (seed); }
+    // Restarts the modulators' random decisions from `seed` and the shifters'
+    // grain offsets from their fixed start, for reproducible renders: after
+    // it, an engine that has run draws what a fresh one draws.
+    void reseed (std::uint32_t seed) noexcept;
 
     //==============================================================================
     // Audio. Any output pointer may equal any input pointer. The wet signal

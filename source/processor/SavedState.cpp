@@ -80,6 +80,10 @@ void TarnwickCorvane::setStateInformation (const void* data, int sizeInBytes)
             notifyChange();
         currentSlot().values[(size_t) i].store (requested[(size_t) i].load());
     }
+    // Those slot stores carry no flag, and a writer racing the restore may
+    // have written the slot of the program that was current before it: the
+    // next block reconciles every index.
+    markAllPending();
 
     if (const auto width = readUiSize (*state, "uiWidth"))
         uiWidth = *width;

@@ -48,6 +48,15 @@ public:
             hostMask.fetch_or (indexMask);
     }
 
+    // From the block callback, on whichever thread it runs: always left to
+    // the timer, as prepareToPlay holds the callback lock while it applies
+    // changes, and listeners must not run under it.
+    void valuesCorrected (juce::uint32 indexMask) noexcept
+    {
+        changePending = true;
+        hostMask.fetch_or (indexMask);
+    }
+
 private:
     // The toolkit's own test (isThisTheMessageThread) takes a mutex, and this
     // runs on the audio thread when a host automates a parameter there; the
@@ -158,17 +167,42 @@ bool TarnwickCorvane::requestValue (int index, float value)
     if (value == target.load())
         return false;
 
+    // The flag goes up last: the block that takes it then sees this slot
+    // store and overwrites it if another writer's value won the hand-off.
     target.store (value);
-    pending[(size_t) index].store (true);
     currentSlot().values[(size_t) index].store (value);
+    pending[(size_t) index].store (true);
     return true;
+}
+
+void TarnwickCorvane::markAllPending() noexcept
+{
+    for (auto& flag : pending)
+        flag.store (true);
 }
 
 void TarnwickCorvane::applyPendingChanges() noexcept
 {
+    // Two writers of one index can leave the slot with one's value and the
+    // hand-off with the other's. The engine takes the hand-off and the slot
+    // is made to show it, so host, editor and saved state show what plays;
+    // they hear of the correction through the timer.
+    juce::uint32 corrected = 0;
     for (int i = 0; i < numParameters; ++i)
+    {
         if (pending[(size_t) i].exchange (false))
-            engine.setParameter (i, requested[(size_t) i].load());
+        {
+            const float value = requested[(size_t) i].load();
+            engine.setParameter (i, value);
+            if (currentSlot().values[(size_t) i].exchange (value) != value)
+                corrected |= 1u << i;
+        }
+    }
+    if (corrected != 0 && notifier != nullptr)
+    {
+        ++changeMessages;
+        notifier->valuesCorrected (corrected);
+    }
 
     if (resetPending.exchange (false))
         engine.clear();
@@ -333,6 +367,10 @@ void TarnwickCorvane::setCurrentProgram (int index)
     currentProgram = index;
     for (int k = 1; k < numParameters; ++k)
         setParameter (k, programs[(size_t) index].values[(size_t) k].load());
+    // Writers that raced the switch may have left the new slot and the
+    // hand-off apart (the mix above is copied without a flag): the next
+    // block reconciles every index.
+    markAllPending();
 
     notifyChange();
     notifyHostOfValues (before);

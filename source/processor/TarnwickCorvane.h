@@ -84,12 +84,17 @@ public:
 
     // The millisecond clock behind the program-change guard (tests replace it).
     void setClock (std::function<juce::uint32()> newClock) { clock = std::move (newClock); }
-    // Restarts the engine's modulation from `seed`, for reproducible renders;
-    // takes effect at the next block callback.
+    // Restarts the engine's modulation from `seed` and its grain offsets from
+    // their fixed start, for reproducible renders; takes effect at the next
+    // block callback.
     void reseed (juce::uint32 seed);
 
     // The mode number the engine runs for mode parameter `index` (9..11).
     int getModeNumber (int index) const;
+    // The normalised value the engine runs for `index`, as handed over at the
+    // last block callback. It belongs to the audio thread: read it there, or
+    // while no audio runs.
+    float getEngineValue (int index) const noexcept { return engine.getParameter (index); }
 
     // Change messages requested so far (each may be merged into one delivery).
     juce::uint64 getChangeMessageCount() const noexcept { return changeMessages.load(); }
@@ -103,6 +108,9 @@ private:
     // Hands a value to the engine (at the next block) and stores it in the
     // current slot; false when it equals what the engine already has.
     bool requestValue (int index, float value);
+    // Has the next block hand every value over again and write it back to
+    // the current slot.
+    void markAllPending() noexcept;
     void applyPendingChanges() noexcept;
     void setEngineSampleRate (double hostRate);
     void notifyChange();
@@ -119,7 +127,12 @@ private:
     juce::CriticalSection programNameLock;
 
     // The hand-off to the engine: the latest requested value per index and
-    // whether it still has to be applied.
+    // whether it still has to be applied. Writers store the value and the
+    // slot before they raise the flag, and the block that takes the flag
+    // writes the applied value back to the current slot; program switches and
+    // restores, which change the current slot, raise every flag. So however
+    // parameter writes, switches and restores interleave, the first block
+    // after them leaves slot and engine agreeing.
     std::array<std::atomic<float>, corvane::numParameters> requested;
     std::array<std::atomic<bool>, corvane::numParameters> pending;
     std::atomic<bool> resetPending { false };

@@ -103,3 +103,45 @@ TEST (EngineLifecycle, LinesGrowWithTheRateSoReadsNeverWrap)
     rig->setSampleRate (48000);
     EXPECT_EQ (rig->getPitchShifter (0).getInputLine().getLength(), 32768);
 }
+
+TEST (EngineLifecycle, ReseedRestartsTheShiftersGrainOffsets)
+{
+    // A reproducible render may start on an engine that has played before:
+    // after reseed its shifters must draw the offsets a fresh engine draws.
+    // Both shifters run in the dual modes, their grains wrapping backwards or
+    // forwards.
+    struct Case { const char* why; float shiftMode; };
+    const Case cases[] = {
+        { "dual, grains backwards", modes::dual },
+        { "dual reverse, grains forwards", modes::dualReverse },
+    };
+    for (const auto& c : cases)
+    {
+        EngineRig played, fresh;
+        for (auto* rig : { &played, &fresh })
+            rig->setModes (modes::mediumStereo, c.shiftMode, modes::bright);
+        played.process (noiseBurst (24000, 96000));
+        for (int k = 0; k < 2; ++k)
+            ASSERT_NE (played->getPitchShifter (k).getSeed(), fresh->getPitchShifter (k).getSeed())
+                << c.why << ": shifter " << k << " has drawn offsets";
+
+        for (auto* rig : { &played, &fresh })
+        {
+            (*rig)->reseed (7);
+            (*rig)->clear(); // grains from the same phases, so they wrap at the same moments
+        }
+        const auto input = noiseBurst (4800, 48000, 3);
+        played.process (input);
+        fresh.process (input);
+
+        for (int k = 0; k < 2; ++k)
+        {
+            const auto& a = played->getPitchShifter (k);
+            const auto& b = fresh->getPitchShifter (k);
+            EXPECT_EQ (a.getSeed(), b.getSeed()) << c.why << ": shifter " << k;
+            for (int g = 0; g < 2; ++g)
+                EXPECT_EQ (a.getVoice (0).grainOffset[(size_t) g], b.getVoice (0).grainOffset[(size_t) g])
+                    << c.why << ": shifter " << k << ", grain " << g;
+        }
+    }
+}

@@ -38,6 +38,10 @@ public:
     // Silences the input and restarts the grains at phases 0 and 0.5; the
     // offsets, the generator and the glides carry on.
     void clear() noexcept;
+    // Puts the grain-offset generator back where construction leaves it, so
+    // that reproducible renders draw the same offsets however long the
+    // shifter has run before.
+    void restartOffsets() noexcept { seed = initialSeed; }
 
     // n samples of `voice` into output. Reads the input line but neither
     // writes it nor moves its write position: the caller writes the block
@@ -77,7 +81,8 @@ private:
     float sampleRate = 22000.0f;
     float blockLength = 16.0f;
     float smoothingMs = 200.0f;
-    std::int32_t seed = 1235;
+    static constexpr std::int32_t initialSeed = 1235;
+    std::int32_t seed = initialSeed;
     int numVoices = 2;
     std::array<Voice, maxVoices> voices;
     DelayLine inputLine { 8192 };
