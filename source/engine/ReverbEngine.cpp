@@ -4,6 +4,7 @@
 #include "engine/components/Coefficients.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace corvane
@@ -62,8 +63,22 @@ namespace
     }
 } // namespace
 
-ReverbEngine::ReverbEngine()
-    : parameters (makeParameterTable()),
+namespace
+{
+    std::atomic<InstructionSet> defaultSet { bestInstructionSet() };
+}
+
+InstructionSet ReverbEngine::defaultInstructionSet() noexcept { return defaultSet.load(); }
+
+void ReverbEngine::setDefaultInstructionSet (InstructionSet set) noexcept
+{
+    if (isAvailable (set))
+        defaultSet = set;
+}
+
+ReverbEngine::ReverbEngine (InstructionSet set)
+    : instructionSet (isAvailable (set) ? set : InstructionSet::plain),
+      parameters (makeParameterTable()),
       random (RandomSource::seedFromClock()),
       networks { { DiffusionNetwork (random), DiffusionNetwork (random), DiffusionNetwork (random),
                    DiffusionNetwork (random), DiffusionNetwork (random), DiffusionNetwork (random) } }

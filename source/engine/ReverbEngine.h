@@ -4,6 +4,7 @@
 #include "engine/SignalFlow.h"
 #include "engine/components/DelayLine.h"
 #include "engine/components/DiffusionNetwork.h"
+#include "engine/components/Float4.h"
 #include "engine/components/FirstOrderFilter.h"
 #include "engine/components/OnePoleLowpass.h"
 #include "engine/components/PitchShifter.h"
@@ -40,9 +41,18 @@ public:
         float operator[] (int i) const noexcept { return samples[i]; }
     };
 
-    ReverbEngine();
+    // The engine runs its vector kernels with `instructionSet`, chosen once
+    // here; every set gives the same bits.
+    explicit ReverbEngine (InstructionSet instructionSet = defaultInstructionSet());
     ReverbEngine (const ReverbEngine&) = delete;
     ReverbEngine& operator= (const ReverbEngine&) = delete;
+
+    // The set engines are built with unless told otherwise: the best this
+    // processor runs. Tests set another to compare the sets' output.
+    static InstructionSet defaultInstructionSet() noexcept;
+    static void setDefaultInstructionSet (InstructionSet set) noexcept;
+
+    InstructionSet getInstructionSet() const noexcept { return instructionSet; }
 
     //==============================================================================
     // Controls, in normalised values 0..1.
@@ -119,6 +129,7 @@ private:
     void sizeLinesForRate();
 
     // Members in construction order.
+    InstructionSet instructionSet;
     std::array<EngineParameter, numParameters> parameters;
     FirstOrderSection lowCutLeft, lowCutRight;
     std::array<PitchShifter, 2> pitchShifters;

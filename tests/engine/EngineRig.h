@@ -31,8 +31,9 @@ namespace modes
 class EngineRig
 {
 public:
-    explicit EngineRig (int sampleRate = 48000, std::uint32_t seed = 1)
-        : engine (std::make_unique<ReverbEngine>())
+    explicit EngineRig (int sampleRate = 48000, std::uint32_t seed = 1,
+                        InstructionSet instructionSet = ReverbEngine::defaultInstructionSet())
+        : engine (std::make_unique<ReverbEngine> (instructionSet))
     {
         engine->setSampleRate (48000);
         for (int i = 0; i < numParameters; ++i)

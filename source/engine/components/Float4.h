@@ -1,0 +1,164 @@
+#pragma once
+
+// Four floats side by side, the engine's only vector type. Every operation
+// rounds each lane exactly as the scalar operation would (no fused multiply
+// and add, no reassociation), so the plain version and the SSE version give
+// the same bits; the plain one is the reference and the fallback on every
+// other processor. Code that uses them is a template over the type and is
+// instantiated once per instruction set; the engine chooses one when it is
+// built.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+    #define CORVANE_HAS_SSE2 1
+#else
+    #define CORVANE_HAS_SSE2 0
+#endif
+
+namespace corvane
+{
+
+enum class InstructionSet
+{
+    plain, // standard C++, four scalar operations per vector operation
+    sse2,  // one SSE instruction per vector operation
+};
+
+// The best set this processor runs; on x86-64, SSE2 is always there.
+constexpr InstructionSet bestInstructionSet() noexcept
+{
+    return CORVANE_HAS_SSE2 ? InstructionSet::sse2 : InstructionSet::plain;
+}
+
+// True when this build can run `set` here.
+constexpr bool isAvailable (InstructionSet set) noexcept
+{
+    return set == InstructionSet::plain || CORVANE_HAS_SSE2;
+}
+
+struct PlainFloat4
+{
+    float lane[4];
+
+    static PlainFloat4 load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
+    // p[3], p[2], p[1], p[0]: four samples of a delay memory, newest first.
+    static PlainFloat4 loadReversed (const float* p) noexcept { return { { p[3], p[2], p[1], p[0] } }; }
+    static PlainFloat4 broadcast (float x) noexcept { return { { x, x, x, x } }; }
+    static PlainFloat4 set (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
+
+    void store (float* p) const noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            p[i] = lane[i];
+    }
+    void storeReversed (float* p) const noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            p[3 - i] = lane[i];
+    }
+    float operator[] (int i) const noexcept { return lane[i]; }
+
+    friend PlainFloat4 operator+ (PlainFloat4 a, PlainFloat4 b) noexcept { return apply (a, b, [] (float x, float y) { return x + y; }); }
+    friend PlainFloat4 operator- (PlainFloat4 a, PlainFloat4 b) noexcept { return apply (a, b, [] (float x, float y) { return x - y; }); }
+    friend PlainFloat4 operator* (PlainFloat4 a, PlainFloat4 b) noexcept { return apply (a, b, [] (float x, float y) { return x * y; }); }
+
+    // Lane-wise min and max as SSE defines them: the second operand when the
+    // lanes compare unordered or equal, so both versions agree on NaN and on -0.
+    static PlainFloat4 min (PlainFloat4 a, PlainFloat4 b) noexcept { return apply (a, b, [] (float x, float y) { return x < y ? x : y; }); }
+    static PlainFloat4 max (PlainFloat4 a, PlainFloat4 b) noexcept { return apply (a, b, [] (float x, float y) { return x > y ? x : y; }); }
+
+    // Each lane: finite ? x : 0.
+    static PlainFloat4 finiteOrZero (PlainFloat4 a) noexcept
+    {
+        return apply (a, a, [] (float x, float) { return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f; });
+    }
+
+    // 4x4 transpose: lane j of row i becomes lane i of row j.
+    static void transpose (PlainFloat4& r0, PlainFloat4& r1, PlainFloat4& r2, PlainFloat4& r3) noexcept
+    {
+        PlainFloat4* rows[] = { &r0, &r1, &r2, &r3 };
+        for (int i = 0; i < 4; ++i)
+            for (int j = i + 1; j < 4; ++j)
+            {
+                const float t = rows[i]->lane[j];
+                rows[i]->lane[j] = rows[j]->lane[i];
+                rows[j]->lane[i] = t;
+            }
+    }
+
+private:
+    template <typename Op>
+    static PlainFloat4 apply (PlainFloat4 a, PlainFloat4 b, Op op) noexcept
+    {
+        PlainFloat4 r;
+        for (int i = 0; i < 4; ++i)
+            r.lane[i] = op (a.lane[i], b.lane[i]);
+        return r;
+    }
+};
+
+#if CORVANE_HAS_SSE2
+struct SseFloat4
+{
+    __m128 v;
+
+    static SseFloat4 load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
+    static SseFloat4 loadReversed (const float* p) noexcept { return { _mm_shuffle_ps (_mm_loadu_ps (p), _mm_loadu_ps (p), _MM_SHUFFLE (0, 1, 2, 3)) }; }
+    static SseFloat4 broadcast (float x) noexcept { return { _mm_set1_ps (x) }; }
+    static SseFloat4 set (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
+
+    void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
+    void storeReversed (float* p) const noexcept { _mm_storeu_ps (p, _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3))); }
+    float operator[] (int i) const noexcept
+    {
+        float lanes[4];
+        _mm_storeu_ps (lanes, v);
+        return lanes[i];
+    }
+
+    friend SseFloat4 operator+ (SseFloat4 a, SseFloat4 b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+    friend SseFloat4 operator- (SseFloat4 a, SseFloat4 b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
+    friend SseFloat4 operator* (SseFloat4 a, SseFloat4 b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+
+    static SseFloat4 min (SseFloat4 a, SseFloat4 b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
+    static SseFloat4 max (SseFloat4 a, SseFloat4 b) noexcept { return { _mm_max_ps (a.v, b.v) }; }
+
+    static SseFloat4 finiteOrZero (SseFloat4 a) noexcept
+    {
+        const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v);
+        const __m128 finite = _mm_cmple_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::max()));
+        return { _mm_and_ps (finite, a.v) };
+    }
+
+    static void transpose (SseFloat4& r0, SseFloat4& r1, SseFloat4& r2, SseFloat4& r3) noexcept
+    {
+        _MM_TRANSPOSE4_PS (r0.v, r1.v, r2.v, r3.v);
+    }
+};
+#endif
+
+template <typename V>
+struct Float4Tag
+{
+    using type = V;
+};
+
+// Calls f (Float4Tag<V>()) with the vector type V of `set`: the one place
+// where an instruction set turns into code. Used once, when a component is
+// built, to pick the instantiation of its kernels.
+template <typename Function>
+decltype (auto) withFloat4 (InstructionSet set, Function&& f)
+{
+#if CORVANE_HAS_SSE2
+    if (set == InstructionSet::sse2)
+        return f (Float4Tag<SseFloat4>());
+#endif
+    return f (Float4Tag<PlainFloat4>());
+}
+
+} // namespace corvane
