@@ -5,58 +5,60 @@
 #include "engine/ReverbEngine.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace corvane
 {
-
-namespace
-{
-    // What enters the loop is held to +96 dBFS. No signal comes near it, and
-    // it keeps every sum inside the loop and the wet output far below the
-    // float limit: an input near 3.4e38 would otherwise overflow the wet
-    // block to infinity.
-    constexpr float loopInputLimit = 65536.0f;
-
-    float loopInput (float x) noexcept
-    {
-        return std::isfinite (x) ? std::clamp (x, -loopInputLimit, loopInputLimit) : 0.0f;
-    }
-
-    bool allFinite (const ReverbEngine::Block& block) noexcept
-    {
-        bool ok = true;
-        for (float x : block.samples)
-            ok &= std::isfinite (x);
-        return ok;
-    }
-} // namespace
 
 void ReverbEngine::processSamples (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                                    int numSamples) noexcept
 {
     // The flow is chosen once per call, so it never changes inside a host buffer.
-    const FlowDescription flow = FlowDescription::fromIndex (algorithmIndex);
+    const int flowIndex = algorithmIndex;
 
-    for (int i = 0; i < numSamples; ++i)
+    int i = 0;
+    while (i < numSamples)
     {
-        // Read both inputs before writing: outputs may alias inputs.
-        const float inL = inLeft[i];
-        const float inR = inRight[i];
+        // A whole block at once where the host buffer holds one on the grid;
+        // single samples up to and after it. Both do the same arithmetic.
+        if (blockPos == 0 && numSamples - i >= blockLength)
+        {
+            kernels.mixBlock (inLeft + i, inRight + i, outLeft + i, outRight + i, stageLeft.data(), stageRight.data(),
+                              wetGain, dryGain);
+            i += blockLength;
+        }
+        else
+        {
+            const int count = std::min (blockLength - blockPos, numSamples - i);
+            mixSamples (inLeft + i, inRight + i, outLeft + i, outRight + i, count);
+            i += count;
+            blockPos += count;
+            if (blockPos < blockLength)
+                return; // the buffer ends inside the block
+        }
+        blockPos = 0;
+        runBlockStep (FlowDescription::fromIndex (flowIndex));
+    }
+}
 
-        outLeft[i] = wetGain * stageLeft[blockPos] + dryGain * inL;
-        outRight[i] = wetGain * stageRight[blockPos] + dryGain * inR;
+inline void ReverbEngine::mixSamples (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                      int count) noexcept
+{
+    const float wet = wetGain;
+    const float dry = dryGain;
+    float* const stageL = stageLeft.data() + blockPos;
+    float* const stageR = stageRight.data() + blockPos;
+    for (int k = 0; k < count; ++k)
+    {
+        // Both inputs are read before the outputs are written: outputs may alias inputs.
+        const float inL = inLeft[k];
+        const float inR = inRight[k];
+        outLeft[k] = wet * stageL[k] + dry * inL;
+        outRight[k] = wet * stageR[k] + dry * inR;
 
         // A sample that is not finite never enters the loop, nor one beyond
         // the loop's input limit; the dry path still carries it as it came.
-        stageLeft[blockPos] = loopInput (inL);
-        stageRight[blockPos] = loopInput (inR);
-
-        if (++blockPos == blockLength)
-        {
-            blockPos = 0;
-            runBlockStep (flow);
-        }
+        stageL[k] = loopInput (inL);
+        stageR[k] = loopInput (inR);
     }
 }
 
@@ -75,7 +77,7 @@ void ReverbEngine::clearIfNotFinite() noexcept
 {
     // The returns' ceiling holds every finite value; only one that is not
     // finite can still poison the loop, and then nothing of it is kept.
-    if (allFinite (feedback1) && allFinite (feedback2))
+    if (kernels.allFinite (feedback1.data(), feedback2.data()))
         return;
 
     ++nonFiniteClears;
@@ -85,34 +87,19 @@ void ReverbEngine::clearIfNotFinite() noexcept
 void ReverbEngine::stereoInputStage() noexcept
 {
     // The returns cross over: the left return feeds the right input.
-    for (int k = 0; k < blockLength; ++k)
-    {
-        workLeft[k] = feedback2[k] * feedbackGain + stageLeft[k];
-        workRight[k] = feedback1[k] * feedbackGain + stageRight[k];
-    }
-
     // A tiny square wave at half the block rate keeps every recursion of the
     // loop out of subnormal numbers once the input falls silent.
-    for (int k = 0; k < blockLength; ++k)
-        workLeft[k] = workLeft[k] + denormalBiasLeft;
+    kernels.stereoInput (feedback2.data(), feedback1.data(), stageLeft.data(), stageRight.data(), workLeft.data(),
+                         workRight.data(), feedbackGain, denormalBiasLeft, denormalBiasRight);
     denormalBiasLeft = -denormalBiasLeft;
-    for (int k = 0; k < blockLength; ++k)
-        workRight[k] = workRight[k] + denormalBiasRight;
     denormalBiasRight = -denormalBiasRight;
 }
 
 void ReverbEngine::monoInputStage() noexcept
 {
-    for (int k = 0; k < blockLength; ++k)
-    {
-        workRight[k] = stageLeft[k] * 0.5f;
-        workLeft[k] = stageRight[k] * 0.5f + workRight[k];
-    }
-    for (int k = 0; k < blockLength; ++k)
-        workLeft[k] = workLeft[k] + denormalBiasLeft;
+    kernels.monoInput (stageLeft.data(), stageRight.data(), feedback1.data(), workLeft.data(), workRight.data(),
+                       feedbackGain, denormalBiasLeft);
     denormalBiasLeft = -denormalBiasLeft;
-    for (int k = 0; k < blockLength; ++k)
-        workLeft[k] = feedback1[k] * feedbackGain + workLeft[k];
 }
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineParameters.h"
+#include "engine/FrameKernels.h"
 #include "engine/SignalFlow.h"
 #include "engine/components/DelayLine.h"
 #include "engine/components/DiffusionNetwork.h"
@@ -28,6 +29,7 @@ class ReverbEngine
 {
 public:
     static constexpr int blockLength = 16;
+    static_assert (blockLength == FrameKernels::blockLength);
     static constexpr int minSampleRate = 8000;
     static constexpr int maxSampleRate = 384000;
 
@@ -113,11 +115,14 @@ public:
 
 private:
     // Block step of the frame and the flows' composable steps.
+    void mixSamples (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count) noexcept;
     void runBlockStep (const FlowDescription& flow) noexcept;
     void stereoBlockStep (const FlowDescription& flow) noexcept;
     void monoBlockStep (const FlowDescription& flow) noexcept;
     void stereoInputStage() noexcept;
     void monoInputStage() noexcept;
+    void stereoConditioning() noexcept;
+    void monoConditioning() noexcept;
     void runNetwork (int k, const Block& in, Block& out, bool linear) noexcept;
     void delayStep (int line, int target, const Block& in, Block& out, bool linearRead) noexcept;
     void shiftStep (int shifter, const Block& in, Block& out) noexcept;
@@ -130,6 +135,7 @@ private:
 
     // Members in construction order.
     InstructionSet instructionSet;
+    FrameKernels kernels = frameKernelsFor (instructionSet); // the frame's and the glue's, for instructionSet
     std::array<EngineParameter, numParameters> parameters;
     FirstOrderSection lowCutLeft, lowCutRight;
     std::array<PitchShifter, 2> pitchShifters;

@@ -6,6 +6,8 @@
 // random numbers, so the order of calls below is part of the sound.
 #include "engine/ReverbEngine.h"
 
+#include "engine/components/FilterChain.h"
+
 #include <array>
 
 namespace corvane
@@ -123,13 +125,22 @@ void ReverbEngine::shiftStep (int shifter, const Block& in, Block& out) noexcept
 
 void ReverbEngine::rotate (const Block& a, const Block& b, Block& x, Block& y) noexcept
 {
-    // workTemp keeps the old A, so X may be A and Y may be B.
-    for (int k = 0; k < blockLength; ++k)
-        workTemp[k] = a[k] * rotationGain;
-    for (int k = 0; k < blockLength; ++k)
-        x[k] = b[k] * rotationGain + workTemp[k];
-    for (int k = 0; k < blockLength; ++k)
-        y[k] = b[k] * -rotationGain + workTemp[k];
+    kernels.rotate (a.data(), b.data(), x.data(), y.data(), rotationGain);
+}
+
+// Low cut, high cut and pre-emphasis, run together on both channels so that
+// their six recursions overlap.
+void ReverbEngine::stereoConditioning() noexcept
+{
+    runSideBySide (workLeft.data(), workRight.data(), blockLength,
+                   FilterChain (lowCutLeft.stepper(), highCutLeft.stepper (highCutCoefficient), preEmphasis[0].stepper()),
+                   FilterChain (lowCutRight.stepper(), highCutRight.stepper (highCutCoefficient), preEmphasis[1].stepper()));
+}
+
+void ReverbEngine::monoConditioning() noexcept
+{
+    runInPlace (workLeft.data(), blockLength,
+                FilterChain (lowCutLeft.stepper(), highCutLeft.stepper (highCutCoefficient), preEmphasis[0].stepper()));
 }
 
 void ReverbEngine::stereoReturnStage (PitchFlow pitchFlow) noexcept
@@ -151,13 +162,7 @@ void ReverbEngine::stereoBlockStep (const FlowDescription& flow) noexcept
     const bool bypass = flow.pitchFlow == PitchFlow::bypass;
 
     stereoInputStage();
-
-    lowCutLeft.processBlock (workLeft.data(), blockLength);
-    lowCutRight.processBlock (workRight.data(), blockLength);
-    highCutLeft.processBlock (workLeft.data(), blockLength, highCutCoefficient);
-    highCutRight.processBlock (workRight.data(), blockLength, highCutCoefficient);
-    preEmphasis[0].processBlock (workLeft.data(), blockLength);
-    preEmphasis[1].processBlock (workRight.data(), blockLength);
+    stereoConditioning();
 
     // Without shifters the channels continue in the return vectors.
     Block& left = bypass ? feedback1 : workLeft;
@@ -172,8 +177,7 @@ void ReverbEngine::stereoBlockStep (const FlowDescription& flow) noexcept
         runNetwork (stage.network, in, stage.lastOfSide ? channel (stage.side) : in, dark && stage.linearWhenDark);
     }
 
-    deEmphasis[0].processBlock (left.data(), blockLength);
-    deEmphasis[1].processBlock (right.data(), blockLength);
+    runSideBySide (left.data(), right.data(), blockLength, deEmphasis[0].stepper(), deEmphasis[1].stepper());
 
     const bool linearReads = dark && room.linearDelayReadsWhenDark;
     auto runTaps = [&] (const std::array<DelayTap, 2>& taps, int count) {
@@ -201,15 +205,15 @@ void ReverbEngine::monoBlockStep (const FlowDescription& flow) noexcept
     Block& x = workLeft;
 
     monoInputStage();
-
-    lowCutLeft.processBlock (x.data(), blockLength);
-    highCutLeft.processBlock (x.data(), blockLength, highCutCoefficient);
-    preEmphasis[0].processBlock (x.data(), blockLength);
+    monoConditioning();
 
     for (int k : monoSeries)
         runNetwork (k, x, x, dark);
 
-    deEmphasis[2].processBlock (x.data(), blockLength);
+    // The return reads x de-emphasised, the output networks read it
+    // emphasised again: one pass makes both, so that the two recursions
+    // overlap, and workTemp holds the second until the return has read x.
+    runAndBranch (x.data(), workTemp.data(), blockLength, deEmphasis[2].stepper(), preEmphasis[1].stepper());
 
     // The return leaves x itself unchanged; only feedback1 is fed back.
     switch (flow.pitchFlow)
@@ -220,10 +224,7 @@ void ReverbEngine::monoBlockStep (const FlowDescription& flow) noexcept
         case PitchFlow::dual:
             shiftStep (0, x, feedback1);
             shiftStep (1, x, feedback2);
-            for (int k = 0; k < blockLength; ++k)
-                workTemp[k] = feedback1[k] * monoDualGain;
-            for (int k = 0; k < blockLength; ++k)
-                feedback1[k] = feedback2[k] * monoDualGain + workTemp[k];
+            kernels.sumInto (feedback1.data(), feedback2.data(), monoDualGain);
             break;
         case PitchFlow::bypass:
             delayStep (monoBypassLine, monoBypassTarget, x, feedback1, false);
@@ -231,11 +232,10 @@ void ReverbEngine::monoBlockStep (const FlowDescription& flow) noexcept
     }
     monoReturnCeiling.apply (feedback1.data(), blockLength);
 
-    preEmphasis[1].processBlock (x.data(), blockLength);
+    x = workTemp;
     runNetwork (monoOutputLeft, x, stageLeft, false);
     runNetwork (monoOutputRight, x, stageRight, false);
-    deEmphasis[0].processBlock (stageLeft.data(), blockLength);
-    deEmphasis[1].processBlock (stageRight.data(), blockLength);
+    runSideBySide (stageLeft.data(), stageRight.data(), blockLength, deEmphasis[0].stepper(), deEmphasis[1].stepper());
 }
 
 } // namespace corvane

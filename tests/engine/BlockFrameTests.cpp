@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 using namespace corvane;
@@ -140,4 +141,49 @@ TEST (BlockFrame, HugeFiniteInputCannotOverflowTheWetSignal)
     const auto out = rig.process (input, 128);
     EXPECT_TRUE (allFinite (out));
     EXPECT_EQ (out.left[100], rig->getDryGain() * input.left[100] + rig->getWetGain() * 0.0f);
+}
+
+TEST (BlockFrame, WholeBlocksGiveTheBitsOfSingleSamplesAcrossHostBuffers)
+{
+    // One sample per call takes the per-sample path for every sample; the
+    // other splits take whole blocks wherever a buffer holds one on the grid,
+    // single samples around them, and, last, the same in place.
+    struct Split { const char* name; std::vector<int> sizes; bool inPlace; };
+    const Split splits[] = {
+        { "16", { 16 }, false }, { "512", { 512 }, false }, { "17", { 17 }, false }, { "15, 1", { 15, 1 }, false },
+        { "3, 29, 64, 1, 100", { 3, 29, 64, 1, 100 }, false }, { "33, 31", { 33, 31 }, false },
+        { "7, 41, 512 in place", { 7, 41, 512 }, true },
+    };
+    const auto input = noiseBurst (4800, 9600);
+    auto sameBits = [] (const std::vector<float>& a, const std::vector<float>& b) {
+        return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
+    };
+
+    for (float reverb : { modes::mono, modes::bigStereo, modes::mediumStereo, modes::smallStereo })
+    {
+        EngineRig single;
+        single.setModes (reverb, modes::dual, modes::bright);
+        single->setParameter (feedbackIndex, 0.9f);
+        const auto expected = single.process (input, 1);
+
+        for (const auto& split : splits)
+        {
+            EngineRig rig;
+            rig.setModes (reverb, modes::dual, modes::bright);
+            rig->setParameter (feedbackIndex, 0.9f);
+            // In place, the buffers start as the input and are overwritten.
+            Stereo target = split.inPlace ? input : Stereo { std::vector<float> (input.size()), std::vector<float> (input.size()) };
+            size_t start = 0;
+            for (size_t i = 0; start < input.size(); ++i)
+            {
+                const int count = (int) std::min ((size_t) split.sizes[i % split.sizes.size()], input.size() - start);
+                const float* inL = split.inPlace ? target.left.data() + start : input.left.data() + start;
+                const float* inR = split.inPlace ? target.right.data() + start : input.right.data() + start;
+                rig->processSamples (inL, inR, target.left.data() + start, target.right.data() + start, count);
+                start += (size_t) count;
+            }
+            EXPECT_TRUE (sameBits (target.left, expected.left)) << "reverb mode " << reverb << ", buffers " << split.name;
+            EXPECT_TRUE (sameBits (target.right, expected.right)) << "reverb mode " << reverb << ", buffers " << split.name;
+        }
+    }
 }

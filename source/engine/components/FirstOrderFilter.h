@@ -40,6 +40,34 @@ public:
         }
     }
 
+    // The section's recursion on copies of its coefficients and state, so
+    // that a loop can interleave it with other recursions while everything
+    // stays in registers (see FilterChain.h). It computes exactly what
+    // processBlock computes; save() hands the state back to the section.
+    class Stepper
+    {
+    public:
+        explicit Stepper (FirstOrderSection& s) noexcept
+            : section (s), a1 (s.a1), b0 (s.b0), b1 (s.b1), state (s.state)
+        {
+        }
+
+        float operator() (float x) noexcept
+        {
+            const float y = b0 * x + state;
+            state = b1 * x - a1 * y;
+            return y;
+        }
+
+        void save() const noexcept { section.state = state; }
+
+    private:
+        FirstOrderSection& section;
+        float a1, b0, b1, state;
+    };
+
+    Stepper stepper() noexcept { return Stepper (*this); }
+
     float getA1() const noexcept { return a1; }
     float getB0() const noexcept { return b0; }
     float getB1() const noexcept { return b1; }

@@ -24,6 +24,34 @@ public:
         state = y;
     }
 
+    // The recursion with coefficient c on a copy of the state, for loops
+    // that interleave it with other recursions (see FilterChain.h). It
+    // computes exactly what processBlock computes; save() hands the state
+    // back to the filter.
+    class Stepper
+    {
+    public:
+        Stepper (OnePoleLowpass& f, float coefficient) noexcept
+            : filter (f), c (coefficient), d (1.0f - coefficient), y (f.state)
+        {
+        }
+
+        float operator() (float x) noexcept
+        {
+            const float scaled = c * x;
+            y = y * d + scaled;
+            return y;
+        }
+
+        void save() const noexcept { filter.state = y; }
+
+    private:
+        OnePoleLowpass& filter;
+        float c, d, y;
+    };
+
+    Stepper stepper (float c) noexcept { return Stepper (*this, c); }
+
     void clearState() noexcept { state = 0.0f; }
     float getState() const noexcept { return state; }
 
