@@ -80,8 +80,10 @@ ReverbEngine::ReverbEngine (InstructionSet set)
     : instructionSet (isAvailable (set) ? set : InstructionSet::plain),
       parameters (makeParameterTable()),
       random (RandomSource::seedFromClock()),
-      networks { { DiffusionNetwork (random), DiffusionNetwork (random), DiffusionNetwork (random),
-                   DiffusionNetwork (random), DiffusionNetwork (random), DiffusionNetwork (random) } }
+      networks { { DiffusionNetwork (random, instructionSet), DiffusionNetwork (random, instructionSet),
+                   DiffusionNetwork (random, instructionSet), DiffusionNetwork (random, instructionSet),
+                   DiffusionNetwork (random, instructionSet), DiffusionNetwork (random, instructionSet) } },
+      delayKernels (DelayKernels::forSet (instructionSet))
 {
     sampleRate = 44100.0f;
     smoothingTimeMs = 200.0f;

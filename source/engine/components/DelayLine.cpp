@@ -117,6 +117,30 @@ void DelayLine::readLinear (float d, float* out, int n) noexcept
     linearRead (writeIndex + k, d - static_cast<float> (k), out, n);
 }
 
+BlockRead DelayLine::blockRead (std::int64_t newest, float fraction, bool linear, float* out) noexcept
+{
+    BlockRead read;
+    read.memory = buffer.data();
+    read.mask = mask;
+    read.newest = newest;
+    read.coefficient = linear ? fraction : allpassCoefficient (fraction);
+    read.state = &tapState;
+    read.out = out;
+    return read;
+}
+
+BlockRead DelayLine::stageRead (float delay, bool linear, float* out) noexcept
+{
+    const std::int64_t k = wholeSamples (delay);
+    return blockRead (writeIndex + k - BlockRead::length, delay - static_cast<float> (k), linear, out);
+}
+
+BlockRead DelayLine::tapRead (float delay, bool linear, float* out) noexcept
+{
+    const std::int64_t k = wholeSamples (delay);
+    return blockRead (writeIndex + k, delay - static_cast<float> (k), linear, out);
+}
+
 void DelayLine::feedAllpassStage (const float* input, float* output, float* v, int n, float g) noexcept
 {
     // y = v - g x is the stage output; w = x + g y feeds the memory, written

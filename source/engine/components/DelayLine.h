@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/components/DelayKernels.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -48,6 +50,17 @@ public:
     void allpassBlock (const float* input, float* output, int n, float delay, float g) noexcept;
     void allpassBlockLinear (const float* input, float* output, int n, float delay, float g) noexcept;
 
+    // The same operations for a 16-sample block, split so that the reads of
+    // many lines can run together (DelayKernels): the read a stage's
+    // allpassBlock or allpassBlockLinear makes, the read readAllpassInterpolated
+    // or readLinear makes, and the stage's feed once its read is done.
+    BlockRead stageRead (float delay, bool linear, float* out) noexcept;
+    BlockRead tapRead (float delay, bool linear, float* out) noexcept;
+    void feedStage (const DelayKernels& kernels, const float* input, float* output, const float* delayed, float g) noexcept
+    {
+        kernels.feedAllpassStage (buffer.data(), mask, writeIndex, input, output, delayed, g);
+    }
+
     std::int64_t getLength() const noexcept { return length; }
     std::int64_t getMask() const noexcept { return mask; }
     std::int64_t getWriteIndex() const noexcept { return writeIndex; }
@@ -68,6 +81,7 @@ private:
     void allpassRead (std::int64_t start, float fraction, float* out, int n) noexcept;
     void linearRead (std::int64_t start, float fraction, float* out, int n) const noexcept;
     void feedAllpassStage (const float* input, float* output, float* v, int n, float g) noexcept;
+    BlockRead blockRead (std::int64_t newest, float fraction, bool linear, float* out) noexcept;
 
     std::vector<float> buffer;
     std::int64_t length = 0;
