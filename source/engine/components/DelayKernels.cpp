@@ -10,69 +10,54 @@ namespace
     constexpr int blockLength = BlockRead::length;
     constexpr int chunks = blockLength / 4;
 
-    // The 17 samples a read interpolates between, oldest-first in the
-    // block's order: t[j] = memory[(newest + 1 - j) & mask], four to a
-    // chunk, plus t[16] on its own.
-    template <typename V>
-    struct Taps
+    // The 17 samples a read interpolates between, t[j] = memory[(newest +
+    // 1 - j) & mask], are p[1 - j] for the pointer returned: into the memory
+    // itself when they lie side by side, else into `local`, a copy.
+    CORVANE_ALWAYS_INLINE const float* tapsOf (const BlockRead& r, float (&local)[blockLength + 1]) noexcept
     {
-        V chunk[chunks];
-        float last;
-    };
-
-    template <typename V>
-    Taps<V> gather (const BlockRead& r) noexcept
-    {
-        Taps<V> taps;
         const std::int64_t a = r.newest & r.mask;
         if (a >= blockLength - 1 && a + 1 <= r.mask)
-        {
-            // No wrap: memory[a + 1 - j] for j = 0..16 lie side by side, newest last.
-            const float* p = r.memory + a;
-            for (int c = 0; c < chunks; ++c)
-                taps.chunk[c] = V::loadReversed (p - 2 - 4 * c);
-            taps.last = p[1 - blockLength];
-            return taps;
-        }
-
-        float t[blockLength + 1];
-        for (int j = 0; j <= blockLength; ++j)
-            t[j] = r.memory[(a + 1 - j) & r.mask];
-        for (int c = 0; c < chunks; ++c)
-            taps.chunk[c] = V::load (t + 4 * c);
-        taps.last = t[blockLength];
-        return taps;
+            return r.memory + a;
+        for (int k = 0; k <= blockLength; ++k)
+            local[k] = r.memory[(a + 1 - blockLength + k) & r.mask];
+        return local + blockLength - 1;
     }
 
-    // Four reads in the lanes of a vector: the columns of their taps.
+    // Four reads in the lanes of a vector: t[j] holds sample j of each. A
+    // chunk loaded from memory runs backwards in time, so after the
+    // transpose its rows are the columns of four samples, newest last.
     template <typename V>
     struct Lanes
     {
-        V t[blockLength + 1]; // t[j] holds sample j of the four reads
+        V t[blockLength + 1];
         V coefficient;
-        V y;                  // the interpolators' states
+        V y; // the interpolators' states
     };
 
     template <typename V>
-    void loadLanes (BlockRead* const* reads, Lanes<V>& lanes) noexcept
+    CORVANE_ALWAYS_INLINE void loadLanes (BlockRead* const* reads, Lanes<V>& lanes) noexcept
     {
-        const Taps<V> taps[4] = { gather<V> (*reads[0]), gather<V> (*reads[1]), gather<V> (*reads[2]), gather<V> (*reads[3]) };
+        float local[4][blockLength + 1];
+        const float* const p[4] = { tapsOf (*reads[0], local[0]), tapsOf (*reads[1], local[1]), tapsOf (*reads[2], local[2]),
+                                    tapsOf (*reads[3], local[3]) };
         for (int c = 0; c < chunks; ++c)
         {
-            V r0 = taps[0].chunk[c], r1 = taps[1].chunk[c], r2 = taps[2].chunk[c], r3 = taps[3].chunk[c];
+            const int oldest = 4 * c + 3; // the chunk's first address holds t[oldest]
+            V r0 = V::load (p[0] + 1 - oldest), r1 = V::load (p[1] + 1 - oldest), r2 = V::load (p[2] + 1 - oldest),
+              r3 = V::load (p[3] + 1 - oldest);
             V::transpose (r0, r1, r2, r3);
-            lanes.t[4 * c] = r0;
-            lanes.t[4 * c + 1] = r1;
-            lanes.t[4 * c + 2] = r2;
-            lanes.t[4 * c + 3] = r3;
+            lanes.t[oldest] = r0;
+            lanes.t[oldest - 1] = r1;
+            lanes.t[oldest - 2] = r2;
+            lanes.t[oldest - 3] = r3;
         }
-        lanes.t[blockLength] = V::set (taps[0].last, taps[1].last, taps[2].last, taps[3].last);
+        lanes.t[blockLength] = V::set (p[0][1 - blockLength], p[1][1 - blockLength], p[2][1 - blockLength], p[3][1 - blockLength]);
         lanes.coefficient = V::set (reads[0]->coefficient, reads[1]->coefficient, reads[2]->coefficient, reads[3]->coefficient);
         lanes.y = V::set (*reads[0]->state, *reads[1]->state, *reads[2]->state, *reads[3]->state);
     }
 
     template <typename V>
-    void storeLanes (BlockRead* const* reads, Lanes<V>& lanes) noexcept
+    CORVANE_ALWAYS_INLINE void storeLanes (BlockRead* const* reads, Lanes<V>& lanes) noexcept
     {
         // The outputs went back into t[0..15]; turn the columns into rows again.
         for (int c = 0; c < chunks; ++c)
@@ -146,19 +131,15 @@ namespace
         for (int k = 0; k < count; ++k)
         {
             const BlockRead& r = reads[k];
-            // t[j] and t[j + 1] side by side: the chunks of taps starting one sample later.
-            float t[blockLength + 4];
-            const Taps<V> taps = gather<V> (r);
-            for (int c = 0; c < chunks; ++c)
-                taps.chunk[c].store (t + 4 * c);
-            t[blockLength] = taps.last;
-
+            float local[blockLength + 1];
+            const float* const p = tapsOf (r, local);
             const V fraction = V::broadcast (r.coefficient);
             const V newerWeight = V::broadcast (1.0f - r.coefficient);
             for (int c = 0; c < chunks; ++c)
             {
-                const V newer = newerWeight * V::load (t + 4 * c + 1);
-                (fraction * V::load (t + 4 * c) + newer).store (r.out + 4 * c);
+                // Samples 4c..4c+3 between t[j] = p[1 - j] and t[j + 1].
+                const V newer = newerWeight * V::loadReversed (p - 3 - 4 * c);
+                (fraction * V::loadReversed (p - 2 - 4 * c) + newer).store (r.out + 4 * c);
             }
         }
     }

@@ -7,17 +7,6 @@ namespace corvane
 
 namespace
 {
-    std::array<float, 256> makeCoefficientTable() noexcept
-    {
-        std::array<float, 256> table {};
-        for (int j = 0; j < 256; ++j)
-        {
-            const float x = static_cast<float> (j) / 256.0f;
-            table[j] = std::min ((1.0f - x) / (1.0f + x), 0.99f);
-        }
-        return table;
-    }
-
     std::int64_t nextPowerOfTwo (std::int64_t requested) noexcept
     {
         std::int64_t length = 1;
@@ -25,27 +14,10 @@ namespace
             length <<= 1;
         return length;
     }
-
-    // Integer part of a delay, truncated towards zero.
-    inline std::int64_t wholeSamples (float d) noexcept { return static_cast<std::int64_t> (d); }
 } // namespace
-
-const std::array<float, 256>& DelayLine::coefficientTable() noexcept
-{
-    static const std::array<float, 256> table = makeCoefficientTable();
-    return table;
-}
-
-float DelayLine::allpassCoefficient (float fraction) noexcept
-{
-    // For fractions in 0..1 the index is 0..255; the mask only keeps a
-    // malformed delay from indexing outside the table.
-    return coefficientTable()[static_cast<std::size_t> (static_cast<int> (fraction * 256.0f) & 255)];
-}
 
 DelayLine::DelayLine (std::int64_t initialLength)
 {
-    coefficientTable();
     setLength (initialLength);
 }
 
@@ -115,30 +87,6 @@ void DelayLine::readLinear (float d, float* out, int n) noexcept
 {
     const std::int64_t k = wholeSamples (d);
     linearRead (writeIndex + k, d - static_cast<float> (k), out, n);
-}
-
-BlockRead DelayLine::blockRead (std::int64_t newest, float fraction, bool linear, float* out) noexcept
-{
-    BlockRead read;
-    read.memory = buffer.data();
-    read.mask = mask;
-    read.newest = newest;
-    read.coefficient = linear ? fraction : allpassCoefficient (fraction);
-    read.state = &tapState;
-    read.out = out;
-    return read;
-}
-
-BlockRead DelayLine::stageRead (float delay, bool linear, float* out) noexcept
-{
-    const std::int64_t k = wholeSamples (delay);
-    return blockRead (writeIndex + k - BlockRead::length, delay - static_cast<float> (k), linear, out);
-}
-
-BlockRead DelayLine::tapRead (float delay, bool linear, float* out) noexcept
-{
-    const std::int64_t k = wholeSamples (delay);
-    return blockRead (writeIndex + k, delay - static_cast<float> (k), linear, out);
 }
 
 void DelayLine::feedAllpassStage (const float* input, float* output, float* v, int n, float g) noexcept

@@ -9,6 +9,21 @@
 namespace corvane
 {
 
+namespace detail
+{
+constexpr std::array<float, 256> makeAllpassCoefficientTable() noexcept
+{
+    std::array<float, 256> table {};
+    for (int j = 0; j < 256; ++j)
+    {
+        const float x = static_cast<float> (j) / 256.0f;
+        const float c = (1.0f - x) / (1.0f + x);
+        table[static_cast<std::size_t> (j)] = c < 0.99f ? c : 0.99f;
+    }
+    return table;
+}
+} // namespace detail
+
 // A power-of-two circular delay memory written backwards in time: sample i
 // of a block goes to writeIndex - i, and the write index moves down by the
 // block length afterwards, so larger positions hold older samples. Reads at
@@ -54,8 +69,16 @@ public:
     // many lines can run together (DelayKernels): the read a stage's
     // allpassBlock or allpassBlockLinear makes, the read readAllpassInterpolated
     // or readLinear makes, and the stage's feed once its read is done.
-    BlockRead stageRead (float delay, bool linear, float* out) noexcept;
-    BlockRead tapRead (float delay, bool linear, float* out) noexcept;
+    BlockRead stageRead (float delay, bool linear, float* out) noexcept
+    {
+        const std::int64_t k = wholeSamples (delay);
+        return blockRead (writeIndex + k - BlockRead::length, delay - static_cast<float> (k), linear, out);
+    }
+    BlockRead tapRead (float delay, bool linear, float* out) noexcept
+    {
+        const std::int64_t k = wholeSamples (delay);
+        return blockRead (writeIndex + k, delay - static_cast<float> (k), linear, out);
+    }
     void feedStage (const DelayKernels& kernels, const float* input, float* output, const float* delayed, float g) noexcept
     {
         kernels.feedAllpassStage (buffer.data(), mask, writeIndex, input, output, delayed, g);
@@ -71,17 +94,39 @@ public:
 
     // Entry j serves fractions j/256 .. (j+1)/256: (1 - j/256) / (1 + j/256),
     // capped at 0.99 so the interpolator's pole stays off the unit circle.
-    static const std::array<float, 256>& coefficientTable() noexcept;
+    // Computed by the compiler, with the same single-precision rounding.
+    static const std::array<float, 256>& coefficientTable() noexcept { return coefficients; }
 
 private:
-    static float allpassCoefficient (float fraction) noexcept;
+    static constexpr std::array<float, 256> coefficients = detail::makeAllpassCoefficientTable();
+
+    // Integer part of a delay, truncated towards zero.
+    static std::int64_t wholeSamples (float d) noexcept { return static_cast<std::int64_t> (d); }
+
+    static float allpassCoefficient (float fraction) noexcept
+    {
+        // For fractions in 0..1 the index is 0..255; the mask only keeps a
+        // malformed delay from indexing outside the table.
+        return coefficients[static_cast<std::size_t> (static_cast<int> (fraction * 256.0f) & 255)];
+    }
+
+    BlockRead blockRead (std::int64_t newest, float fraction, bool linear, float* out) noexcept
+    {
+        BlockRead read;
+        read.memory = buffer.data();
+        read.mask = mask;
+        read.newest = newest;
+        read.coefficient = linear ? fraction : allpassCoefficient (fraction);
+        read.state = &tapState;
+        read.out = out;
+        return read;
+    }
 
     // Reads n allpass-interpolated samples starting at position `start`,
     // continuing from tapState, and leaves the last value in tapState.
     void allpassRead (std::int64_t start, float fraction, float* out, int n) noexcept;
     void linearRead (std::int64_t start, float fraction, float* out, int n) const noexcept;
     void feedAllpassStage (const float* input, float* output, float* v, int n, float g) noexcept;
-    BlockRead blockRead (std::int64_t newest, float fraction, bool linear, float* out) noexcept;
 
     std::vector<float> buffer;
     std::int64_t length = 0;

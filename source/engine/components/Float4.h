@@ -13,6 +13,12 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__GNUC__)
+    #define CORVANE_ALWAYS_INLINE inline __attribute__ ((always_inline))
+#else
+    #define CORVANE_ALWAYS_INLINE inline
+#endif
+
 #if defined(__SSE2__) || defined(_M_X64)
     #include <emmintrin.h>
     #define CORVANE_HAS_SSE2 1
