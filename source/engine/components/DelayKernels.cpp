@@ -82,6 +82,9 @@ namespace
         for (int g = 0; g < groups; ++g)
             loadLanes (reads + 4 * g, lanes[g]);
 
+#if defined(__GNUC__) && ! defined(__clang__)
+    #pragma GCC unroll 16
+#endif
         for (int i = 0; i < blockLength; ++i)
             for (int g = 0; g < groups; ++g)
             {
@@ -110,10 +113,12 @@ namespace
 
         for (int first = 0; first < count; first += 4 * maxGroups)
         {
-            BlockRead* batch[4 * maxGroups];
             const int inBatch = std::min (count - first, 4 * maxGroups);
-            for (int i = 0; i < 4 * maxGroups; ++i)
-                batch[i] = i < inBatch ? &reads[first + i] : &padding;
+            BlockRead* batch[4 * maxGroups];
+            for (int i = 0; i < inBatch; ++i)
+                batch[i] = &reads[first + i];
+            for (int i = inBatch; i < (inBatch + 3) / 4 * 4; ++i)
+                batch[i] = &padding;
 
             switch ((inBatch + 3) / 4)
             {
@@ -144,34 +149,51 @@ namespace
         }
     }
 
+    // One stage: x becomes its output y = delayed - g x, and x + g y goes
+    // into its memory, sample i at writeIndex - i (a chunk lands reversed).
     template <typename V>
-    void feedAllpassStage (float* memory, std::int64_t mask, std::int64_t writeIndex, const float* in, float* out,
-                           const float* v, float g) noexcept
+    CORVANE_ALWAYS_INLINE void feedStage (const StageFeed& stage, V gain, V (&x)[chunks]) noexcept
     {
-        const V gain = V::broadcast (g);
-        const bool contiguous = writeIndex >= blockLength - 1 && writeIndex <= mask;
+        V w[chunks];
         for (int c = 0; c < chunks; ++c)
         {
-            const V x = V::load (in + 4 * c);
-            const V y = V::load (v + 4 * c) - gain * x;
-            const V w = x + gain * y;
-            y.store (out + 4 * c);
-
-            // Sample i goes to writeIndex - i: a chunk lands reversed.
-            if (contiguous)
-            {
-                w.storeReversed (memory + writeIndex - 3 - 4 * c);
-            }
-            else
-            {
-                for (int m = 0; m < 4; ++m)
-                    memory[(writeIndex - 4 * c - m) & mask] = w[m];
-            }
+            const V y = V::load (stage.delayed + 4 * c) - gain * x[c];
+            w[c] = x[c] + gain * y;
+            x[c] = y;
         }
+
+        if (stage.writeIndex >= blockLength - 1 && stage.writeIndex <= stage.mask)
+        {
+            for (int c = 0; c < chunks; ++c)
+                w[c].storeReversed (stage.memory + stage.writeIndex - 3 - 4 * c);
+            return;
+        }
+
+        float fed[blockLength];
+        for (int c = 0; c < chunks; ++c)
+            w[c].store (fed + 4 * c);
+        for (int i = 0; i < blockLength; ++i)
+            stage.memory[(stage.writeIndex - i) & stage.mask] = fed[i];
     }
 
     template <typename V>
-    const DelayKernels kernelsFor { &readAllpass<V>, &readLinear<V>, &feedAllpassStage<V> };
+    void feedAllpassStages (const StageFeed* stages, int count, const float* in, float* out, float g) noexcept
+    {
+        // The block stays in registers from stage to stage.
+        const V gain = V::broadcast (g);
+        V x[chunks];
+        for (int c = 0; c < chunks; ++c)
+            x[c] = V::load (in + 4 * c);
+
+        for (int s = 0; s < count; ++s)
+            feedStage (stages[s], gain, x);
+
+        for (int c = 0; c < chunks; ++c)
+            x[c].store (out + 4 * c);
+    }
+
+    template <typename V>
+    const DelayKernels kernelsFor { &readAllpass<V>, &readLinear<V>, &feedAllpassStages<V> };
 } // namespace
 
 const DelayKernels& DelayKernels::forSet (InstructionSet set) noexcept

@@ -27,6 +27,16 @@ struct BlockRead
     float* out = nullptr;     // 16 samples
 };
 
+// One Schroeder allpass stage of a chain, for a 16-sample block whose delayed
+// signal has been read already (see DelayKernels::feedAllpassStages).
+struct StageFeed
+{
+    float* memory;
+    std::int64_t mask;
+    std::int64_t writeIndex;
+    const float* delayed; // 16 samples
+};
+
 // The engine's vector kernels for delay memories, one set per instruction
 // set, all giving the same bits as the scalar operations of DelayLine.
 struct DelayKernels
@@ -35,11 +45,10 @@ struct DelayKernels
     void (*readAllpass) (BlockRead* reads, int count) noexcept;
     // fraction * x[newest + 1 - i] + (1 - fraction) * x[newest - i], per read.
     void (*readLinear) (BlockRead* reads, int count) noexcept;
-    // One Schroeder allpass stage over 16 samples whose delayed signal v has
-    // been read already: out = v - g x, and x + g out goes into the memory at
-    // writeIndex - i. `in` and `out` may be the same.
-    void (*feedAllpassStage) (float* memory, std::int64_t mask, std::int64_t writeIndex, const float* in, float* out,
-                              const float* v, float g) noexcept;
+    // Allpass stages in series over 16 samples: each stage's output is
+    // y = delayed - g x for its input x, and x + g y goes into its memory at
+    // writeIndex - i; the last stage's output goes to `out`, which may be `in`.
+    void (*feedAllpassStages) (const StageFeed* stages, int count, const float* in, float* out, float g) noexcept;
 
     static const DelayKernels& forSet (InstructionSet set) noexcept;
 };

@@ -43,6 +43,14 @@ void DelayLine::clear() noexcept
 void DelayLine::writeBlock (const float* x, int n) noexcept
 {
     float* const mem = buffer.data();
+    if (writeIndex >= n - 1)
+    {
+        // No wrap: the block lands reversed, side by side.
+        float* const newest = mem + writeIndex;
+        for (int i = 0; i < n; ++i)
+            newest[-i] = x[i];
+        return;
+    }
     for (int i = 0; i < n; ++i)
         mem[(writeIndex - i) & mask] = x[i];
 }

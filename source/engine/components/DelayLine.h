@@ -79,10 +79,7 @@ public:
         const std::int64_t k = wholeSamples (delay);
         return blockRead (writeIndex + k, delay - static_cast<float> (k), linear, out);
     }
-    void feedStage (const DelayKernels& kernels, const float* input, float* output, const float* delayed, float g) noexcept
-    {
-        kernels.feedAllpassStage (buffer.data(), mask, writeIndex, input, output, delayed, g);
-    }
+    StageFeed stageFeed (const float* delayed) noexcept { return { buffer.data(), mask, writeIndex, delayed }; }
 
     std::int64_t getLength() const noexcept { return length; }
     std::int64_t getMask() const noexcept { return mask; }

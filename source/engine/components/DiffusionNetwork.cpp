@@ -230,19 +230,14 @@ int DiffusionNetwork::beginBlock (bool linear, BlockRead* reads) noexcept
 
 void DiffusionNetwork::endBlock (const float* input, float* output) noexcept
 {
-    constexpr int n = BlockRead::length;
-    if (numStages == 0 && input != output)
-        std::copy (input, input + n, output);
-
-    const float* stageInput = input;
+    // With no stages the kernel copies the input.
+    std::array<StageFeed, maxStages> feeds;
     for (int i = 0; i < numStages; ++i)
-    {
-        stages[i].feedStage (*delayKernels, stageInput, output, delayed[(size_t) i].data(), blockDiffusion);
-        stageInput = output;
-    }
+        feeds[(size_t) i] = stages[i].stageFeed (delayed[(size_t) i].data());
+    delayKernels->feedAllpassStages (feeds.data(), numStages, input, output, blockDiffusion);
 
     for (int i = 0; i < numStages; ++i)
-        stages[i].advance (n);
+        stages[i].advance (BlockRead::length);
 }
 
 void DiffusionNetwork::processBlock (const float* input, float* output, int n) noexcept
