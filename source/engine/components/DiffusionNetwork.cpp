@@ -223,21 +223,23 @@ int DiffusionNetwork::beginBlock (bool linear, BlockRead* reads) noexcept
     std::array<float, maxStages> wander;
     stepGlidesAndModulators (s, blockDiffusion, wander);
 
+    // The read and the feed keep the block's positions, so the lines can
+    // move on at once.
     for (int i = 0; i < numStages; ++i)
-        reads[i] = stages[i].stageRead (stageRatio[i] * s + wander[i], linear, delayed[(size_t) i].data());
+    {
+        DelayLine& line = stages[i];
+        float* const delayedSignal = delayed[(size_t) i].data();
+        reads[i] = line.stageRead (stageRatio[i] * s + wander[i], linear, delayedSignal);
+        feeds[(size_t) i] = line.stageFeed (delayedSignal);
+        line.advance (BlockRead::length);
+    }
     return numStages;
 }
 
 void DiffusionNetwork::endBlock (const float* input, float* output) noexcept
 {
     // With no stages the kernel copies the input.
-    std::array<StageFeed, maxStages> feeds;
-    for (int i = 0; i < numStages; ++i)
-        feeds[(size_t) i] = stages[i].stageFeed (delayed[(size_t) i].data());
     delayKernels->feedAllpassStages (feeds.data(), numStages, input, output, blockDiffusion);
-
-    for (int i = 0; i < numStages; ++i)
-        stages[i].advance (BlockRead::length);
 }
 
 void DiffusionNetwork::processBlock (const float* input, float* output, int n) noexcept

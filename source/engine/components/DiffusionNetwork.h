@@ -53,9 +53,10 @@ public:
     // before any stage writes, so the reads depend only on earlier blocks.
     // beginBlock steps the glides and the modulators (which draw random
     // numbers: call it in the order the networks would run) and describes
-    // each stage's read in `reads`; it returns their number. Once the caller
-    // has run them (kernels().readAllpass, or readLinear when `linear`),
-    // endBlock feeds the stages in series from input to output.
+    // each stage's read in `reads`; it returns their number (the lines'
+    // positions move on here). Once the caller has run the reads
+    // (kernels().readAllpass, or readLinear when `linear`), endBlock feeds
+    // the stages in series from input to output.
     int beginBlock (bool linear, BlockRead* reads) noexcept;
     void endBlock (const float* input, float* output) noexcept;
     const DelayKernels& kernels() const noexcept { return *delayKernels; }
@@ -112,10 +113,11 @@ private:
 
     SmoothedValue sizeSmoother, diffusionSmoother, depthSmoother;
 
-    // Between beginBlock and endBlock: the diffusion of the block and every
-    // stage's delayed signal.
+    // Between beginBlock and endBlock: the diffusion of the block, every
+    // stage's delayed signal and where the stage writes.
     float blockDiffusion = 0.0f;
     alignas (16) std::array<std::array<float, BlockRead::length>, maxStages> delayed {};
+    std::array<StageFeed, maxStages> feeds {};
 };
 
 } // namespace corvane
