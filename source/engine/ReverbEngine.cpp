@@ -92,6 +92,7 @@ ReverbEngine::ReverbEngine (InstructionSet set)
     for (int k = 0; k < 2; ++k)
     {
         PitchShifter& shifter = pitchShifters[k];
+        shifter.setInstructionSet (instructionSet);
         shifter.setSampleRate (sampleRate);
         shifter.setBlockSize (blockLength);
         shifter.setReverse (0, 1.0f);
