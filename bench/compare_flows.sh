@@ -38,6 +38,7 @@ for run in $(seq "$runs"); do
     done
 done
 
-changes=$(git -C "$here/.." status --porcelain --untracked-files=no | grep -q . && echo " with local changes" || true)
+changes=""
+[ -n "$(git -C "$here/.." status --porcelain --untracked-files=no)" ] && changes=" with local changes"
 echo "before: $(git -C "$here/.." rev-parse --short=12 "$base^{commit}")   after: working tree at $(git -C "$here/.." rev-parse --short=12 HEAD)$changes"
 python3 "$here/flow_table.py" "$results"
