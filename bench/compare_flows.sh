@@ -22,6 +22,9 @@ while [ $# -gt 0 ]; do
     esac
 done
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "$0: --runs needs a positive number" >&2; exit 2; }
+# Resolved once: a commit made while the runs go on must not change the labels.
+base=$(git -C "$here/.." rev-parse --verify --short=12 "$base^{commit}")
+head=$(git -C "$here/.." rev-parse --short=12 HEAD)
 
 before=$("$here/build_tree.sh" --engine "$base" corvane_bench)
 after=$("$here/build_tree.sh" --engine . corvane_bench)
@@ -40,5 +43,5 @@ done
 
 changes=""
 [ -n "$(git -C "$here/.." status --porcelain --untracked-files=no)" ] && changes=" with local changes"
-echo "before: $(git -C "$here/.." rev-parse --short=12 "$base^{commit}")   after: working tree at $(git -C "$here/.." rev-parse --short=12 HEAD)$changes"
+echo "before: $base   after: working tree at $head$changes"
 python3 "$here/flow_table.py" "$results"

@@ -22,6 +22,9 @@ while [ $# -gt 0 ]; do
     esac
 done
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "$0: --runs needs a positive number" >&2; exit 2; }
+# Resolved once: a commit made while the runs go on must not change the labels.
+base=$(git -C "$here/.." rev-parse --verify --short=12 "$base^{commit}")
+head=$(git -C "$here/.." rev-parse --short=12 HEAD)
 
 before=$("$here/build_tree.sh" --juce "$base" corvane-render)
 after=$("$here/build_tree.sh" --juce . corvane-render)
@@ -65,4 +68,4 @@ done
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 b=$(median "${factors[before]}")
 a=$(median "${factors[after]}")
-echo "median whole-process realtime factor: before ($(git -C "$here/.." rev-parse --short=12 "$base^{commit}")) ${b}x, after (working tree) ${a}x, after/before $(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f", a / b }')"
+echo "median whole-process realtime factor: before ($base) ${b}x, after (working tree at $head) ${a}x, after/before $(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f", a / b }')"
