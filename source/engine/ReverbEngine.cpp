@@ -80,8 +80,10 @@ ReverbEngine::ReverbEngine (InstructionSet set)
     : instructionSet (isAvailable (set) ? set : InstructionSet::plain),
       parameters (makeParameterTable()),
       random (RandomSource::seedFromClock()),
-      networks { { DiffusionNetwork (random), DiffusionNetwork (random), DiffusionNetwork (random),
-                   DiffusionNetwork (random), DiffusionNetwork (random), DiffusionNetwork (random) } }
+      networks { { DiffusionNetwork (random, instructionSet), DiffusionNetwork (random, instructionSet),
+                   DiffusionNetwork (random, instructionSet), DiffusionNetwork (random, instructionSet),
+                   DiffusionNetwork (random, instructionSet), DiffusionNetwork (random, instructionSet) } },
+      delayKernels (DelayKernels::forSet (instructionSet))
 {
     sampleRate = 44100.0f;
     smoothingTimeMs = 200.0f;
@@ -90,6 +92,7 @@ ReverbEngine::ReverbEngine (InstructionSet set)
     for (int k = 0; k < 2; ++k)
     {
         PitchShifter& shifter = pitchShifters[k];
+        shifter.setInstructionSet (instructionSet);
         shifter.setSampleRate (sampleRate);
         shifter.setBlockSize (blockLength);
         shifter.setReverse (0, 1.0f);

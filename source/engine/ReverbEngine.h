@@ -123,8 +123,23 @@ private:
     void monoInputStage() noexcept;
     void stereoConditioning() noexcept;
     void monoConditioning() noexcept;
-    void runNetwork (int k, const Block& in, Block& out, bool linear) noexcept;
-    void delayStep (int line, int target, const Block& in, Block& out, bool linearRead) noexcept;
+    // A network the block step runs, and whether its stages read linearly.
+    struct NetworkRead
+    {
+        int network;
+        bool linear;
+    };
+    // A free delay line's step: `line` glides to target `target`, is written
+    // from `in` and read into `out`.
+    struct DelayCall
+    {
+        int line;
+        int target;
+        const Block* in;
+        Block* out;
+    };
+    void beginNetworks (const NetworkRead* calls, int count) noexcept;
+    void runDelays (const DelayCall* calls, int count, bool linearRead) noexcept;
     void shiftStep (int shifter, const Block& in, Block& out) noexcept;
     void rotate (const Block& a, const Block& b, Block& x, Block& y) noexcept;
     void stereoReturnStage (PitchFlow pitchFlow) noexcept;
@@ -146,6 +161,9 @@ private:
     std::array<DiffusionNetwork, 6> networks;
     std::array<DelayLine, 4> delayLines;
     std::array<SmoothedValue, 4> delayTimeSmoothers;
+    const DelayKernels& delayKernels;
+    // The delayed reads of every network a block runs, between beginNetworks and their endBlock.
+    std::array<BlockRead, 6 * DiffusionNetwork::maxStages> networkReads;
     float denormalBiasLeft = 1e-15f;
     float denormalBiasRight = 1e-15f;
     Block stageLeft, stageRight, workLeft, workRight, feedback1, feedback2, workTemp;

@@ -93,26 +93,44 @@ namespace
     constexpr float monoDualGain = 0.7071f;     // a hair below 1 / sqrt 2
 } // namespace
 
-void ReverbEngine::runNetwork (int k, const Block& in, Block& out, bool linear) noexcept
+void ReverbEngine::beginNetworks (const NetworkRead* calls, int count) noexcept
 {
-    if (linear)
-        networks[k].processBlockLinear (in.data(), out.data(), blockLength);
-    else
-        networks[k].processBlock (in.data(), out.data(), blockLength);
+    // Allpass reads fill the scratch from the front, linear ones from the back.
+    BlockRead* const allpass = networkReads.data();
+    BlockRead* const end = networkReads.data() + networkReads.size();
+    int numAllpass = 0, numLinear = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        DiffusionNetwork& network = networks[(size_t) calls[i].network];
+        if (calls[i].linear)
+            numLinear += network.beginBlock (true, end - numLinear - network.getNumStages());
+        else
+            numAllpass += network.beginBlock (false, allpass + numAllpass);
+    }
+    delayKernels.readAllpass (allpass, numAllpass);
+    delayKernels.readLinear (end - numLinear, numLinear);
 }
 
-void ReverbEngine::delayStep (int line, int target, const Block& in, Block& out, bool linearRead) noexcept
+void ReverbEngine::runDelays (const DelayCall* calls, int count, bool linearRead) noexcept
 {
-    // The block is written before it is read, so a delay shorter than a
-    // block still reads exactly that far back.
-    const float delay = delayTimeSmoothers[line].smoothTowards (delayTimeTargets[target], delayTimeSmoothing);
-    DelayLine& d = delayLines[line];
-    d.writeBlock (in.data(), blockLength);
+    // Each block is written before it is read, so a delay shorter than a
+    // block still reads exactly that far back. The lines are independent:
+    // all writes, then all reads together.
+    std::array<BlockRead, 2> reads;
+    for (int i = 0; i < count; ++i)
+    {
+        const DelayCall& call = calls[i];
+        const float delay = delayTimeSmoothers[(size_t) call.line].smoothTowards (delayTimeTargets[(size_t) call.target], delayTimeSmoothing);
+        DelayLine& line = delayLines[(size_t) call.line];
+        line.writeBlock (call.in->data(), blockLength);
+        reads[(size_t) i] = line.tapRead (delay, linearRead, call.out->data());
+    }
     if (linearRead)
-        d.readLinear (delay, out.data(), blockLength);
+        delayKernels.readLinear (reads.data(), count);
     else
-        d.readAllpassInterpolated (delay, out.data(), blockLength);
-    d.advance (blockLength);
+        delayKernels.readAllpass (reads.data(), count);
+    for (int i = 0; i < count; ++i)
+        delayLines[(size_t) calls[i].line].advance (blockLength);
 }
 
 void ReverbEngine::shiftStep (int shifter, const Block& in, Block& out) noexcept
@@ -161,6 +179,14 @@ void ReverbEngine::stereoBlockStep (const FlowDescription& flow) noexcept
     const bool dark = flow.colour == Colour::dark;
     const bool bypass = flow.pitchFlow == PitchFlow::bypass;
 
+    std::array<NetworkRead, 6> networkCalls;
+    for (int i = 0; i < room.numNetworks; ++i)
+    {
+        const NetworkStage& stage = room.networks[(size_t) i];
+        networkCalls[(size_t) i] = { stage.network, dark && stage.linearWhenDark };
+    }
+    beginNetworks (networkCalls.data(), room.numNetworks);
+
     stereoInputStage();
     stereoConditioning();
 
@@ -174,18 +200,20 @@ void ReverbEngine::stereoBlockStep (const FlowDescription& flow) noexcept
     {
         const NetworkStage& stage = room.networks[static_cast<std::size_t> (i)];
         Block& in = work (stage.side);
-        runNetwork (stage.network, in, stage.lastOfSide ? channel (stage.side) : in, dark && stage.linearWhenDark);
+        networks[(size_t) stage.network].endBlock (in.data(), (stage.lastOfSide ? channel (stage.side) : in).data());
     }
 
     runSideBySide (left.data(), right.data(), blockLength, deEmphasis[0].stepper(), deEmphasis[1].stepper());
 
     const bool linearReads = dark && room.linearDelayReadsWhenDark;
     auto runTaps = [&] (const std::array<DelayTap, 2>& taps, int count) {
+        std::array<DelayCall, 2> calls;
         for (int i = 0; i < count; ++i)
         {
             const DelayTap& tap = taps[static_cast<std::size_t> (i)];
-            delayStep (tap.line, tap.target, channel (tap.side), channel (tap.side), linearReads);
+            calls[(size_t) i] = { tap.line, tap.target, &channel (tap.side), &channel (tap.side) };
         }
+        runDelays (calls.data(), count, linearReads);
     };
 
     runTaps (room.beforeTap, room.numBeforeTap);
@@ -204,11 +232,15 @@ void ReverbEngine::monoBlockStep (const FlowDescription& flow) noexcept
     const bool dark = flow.colour == Colour::dark;
     Block& x = workLeft;
 
+    const NetworkRead networkCalls[] = { { monoSeries[0], dark }, { monoSeries[1], dark }, { monoSeries[2], dark },
+                                         { monoSeries[3], dark }, { monoOutputLeft, false }, { monoOutputRight, false } };
+    beginNetworks (networkCalls, 6);
+
     monoInputStage();
     monoConditioning();
 
     for (int k : monoSeries)
-        runNetwork (k, x, x, dark);
+        networks[(size_t) k].endBlock (x.data(), x.data());
 
     // The return reads x de-emphasised, the output networks read it
     // emphasised again: one pass makes both, so that the two recursions
@@ -227,14 +259,16 @@ void ReverbEngine::monoBlockStep (const FlowDescription& flow) noexcept
             kernels.sumInto (feedback1.data(), feedback2.data(), monoDualGain);
             break;
         case PitchFlow::bypass:
-            delayStep (monoBypassLine, monoBypassTarget, x, feedback1, false);
+        {
+            const DelayCall call { monoBypassLine, monoBypassTarget, &x, &feedback1 };
+            runDelays (&call, 1, false);
             break;
+        }
     }
     monoReturnCeiling.apply (feedback1.data(), blockLength);
 
-    x = workTemp;
-    runNetwork (monoOutputLeft, x, stageLeft, false);
-    runNetwork (monoOutputRight, x, stageRight, false);
+    networks[monoOutputLeft].endBlock (workTemp.data(), stageLeft.data());
+    networks[monoOutputRight].endBlock (workTemp.data(), stageRight.data());
     runSideBySide (stageLeft.data(), stageRight.data(), blockLength, deEmphasis[0].stepper(), deEmphasis[1].stepper());
 }
 

@@ -1,8 +1,14 @@
 #include "engine/components/PitchShifter.h"
+#include "engine/components/RandomSource.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 using namespace corvane;
@@ -59,6 +65,80 @@ float estimateFrequency (const std::vector<float>& s, size_t from, float sampleR
         }
     return crossings < 2 ? 0.0f : (float) (crossings - 1) * sampleRate / (float) (last - first);
 }
+
+// The shifter's per-sample formulas written out plainly on a copy of its
+// state: grain 0 over the whole block, then grain 1, each sample read from
+// the ring at masked positions and added into a cleared block. Blocks longer
+// than the line's maxBlockLength go in pieces of that length.
+class ReferenceShifter
+{
+public:
+    explicit ReferenceShifter (const PitchShifter& s)
+        : voice (s.getVoice (0)), seed (s.getSeed()) {}
+
+    void render (const DelayLine& line, float* output, int n)
+    {
+        const float window = voice.windowSmoother.smoothTowards (voice.windowSamples, voice.smoothingCoefficient);
+        const float baseDelay = voice.delaySmoother.smoothTowards (voice.baseDelaySamples, voice.smoothingCoefficient);
+        const float top = baseDelay + window;
+        for (int start = 0; start < n; start += DelayLine::maxBlockLength)
+        {
+            const int count = std::min (n - start, DelayLine::maxBlockLength);
+            std::fill (output + start, output + start + count, 0.0f);
+            for (int grain = 0; grain < 2; ++grain)
+                renderGrain (line, grain, output + start, count, (line.getWriteIndex() - start) & line.getMask(), top, window);
+        }
+    }
+
+    PitchShifter::Voice voice;
+    std::int32_t seed;
+
+private:
+    float nextOffset()
+    {
+        seed = (std::int32_t) ((std::uint32_t) seed * 214013u + 2531011u);
+        return (float) seed * (1.0f / 2147483648.0f) * voice.jitterSamples;
+    }
+
+    void renderGrain (const DelayLine& line, int grain, float* output, int n, std::int64_t p, float top, float window)
+    {
+        const float* memory = line.data();
+        const std::int64_t mask = line.getMask();
+        float& phase = voice.grainPhase[(size_t) grain];
+        float& offset = voice.grainOffset[(size_t) grain];
+        for (int j = 0; j < n; ++j)
+        {
+            phase = phase + voice.phaseIncrement;
+            if (phase >= 1.0f)
+            {
+                offset = nextOffset();
+                phase = phase - 1.0f;
+            }
+            if (! (phase >= 0.0f))
+            {
+                offset = nextOffset();
+                phase = phase + 1.0f;
+            }
+            const float d = (top + offset) - phase * window;
+            const std::int64_t k = (std::int64_t) d;
+            const float f = d - (float) k;
+            const std::int64_t a = (k + p) & mask;
+            const float value = (1.0f - f) * memory[a] + f * memory[(a + 1) & mask];
+            output[j] = output[j] + std::cos ((phase - 0.5f) * 3.1415927f) * value;
+            p = (p - 1) & mask;
+        }
+    }
+};
+
+std::vector<InstructionSet> availableSets()
+{
+    std::vector<InstructionSet> sets { InstructionSet::plain };
+    if (isAvailable (InstructionSet::sse2))
+        sets.push_back (InstructionSet::sse2);
+    return sets;
+}
+
+const char* nameOf (InstructionSet set) { return set == InstructionSet::plain ? "plain" : "sse2"; }
 } // namespace
 
 TEST (PitchShifter, WindowJitterAndBaseDelayInSamples)
@@ -213,4 +293,102 @@ TEST (PitchShifter, ProcessLeavesTheWritePositionAndClearKeepsIt)
     const auto silent = shift (shifter, std::vector<float> (1600, 0.0f));
     for (float y : silent)
         ASSERT_EQ (y, 0.0f);
+}
+
+TEST (PitchShifter, EveryBlockMatchesThePlainFormulasBitForBit)
+{
+    struct Case
+    {
+        const char* why;
+        float rate, windowMs, semitones, reverse, jitterMs;
+        std::int64_t lineLength;
+        int blockSize, blocks;
+        bool draws = true;           // the sweeps end, so offsets are drawn
+        bool negativeZeros = false;  // input of -0 instead of noise
+    };
+    const Case cases[] = {
+        { "the reverb's setting: reversed grains wrap below 0", 48000.0f, 149.25f, 3.0f, 1.0f, 3.0f, 16300, 16, 3000 },
+        { "forward octave up wraps at 1", 44100.0f, 163.1f, 12.0f, 0.0f, 3.0f, 16300, 16, 3000 },
+        { "octave down, reversed, at 96 kHz: the longest delays exceed the ring", 96000.0f, 163.1f, -12.0f, 1.0f, 3.0f, 16300, 16, 3000 },
+        { "no shift: the grains stand still", 48000.0f, 149.25f, 0.0f, 0.0f, 3.0f, 16300, 16, 500, false },
+        { "input of -0 comes out as +0", 48000.0f, 149.25f, 3.0f, 1.0f, 3.0f, 16300, 16, 500, true, true },
+        { "a short ring that the reads cross again and again", 48000.0f, 149.25f, 7.0f, 1.0f, 3.0f, 1024, 16, 3000 },
+        { "windows shorter than a block: both grains jump in each block", 48000.0f, 0.3f, 3.0f, 1.0f, 3.0f, 16300, 16, 500 },
+        { "a ring shorter than a block's reads", 48000.0f, 20.0f, 5.0f, 0.0f, 1.0f, 16, 16, 500 },
+        { "wide jitter reads ahead of the write position", 48000.0f, 149.25f, 5.0f, 1.0f, 60.0f, 16300, 16, 2000 },
+        { "steady grains at delays beyond 2^31 samples", 48000.0f, 1.0e8f, 12.0f, 0.0f, 3.0f, 16300, 16, 700, false },
+        { "a grain jumping every sample at delays beyond 2^31", 48000.0f, 1.0e8f, 12.0f, 1.0f, 3.0f, 16300, 16, 700 },
+        { "blocks of 17 leave a sample over", 48000.0f, 149.25f, 3.0f, 1.0f, 3.0f, 16300, 17, 2000 },
+        { "blocks of 3 have no group of four", 48000.0f, 149.25f, 3.0f, 1.0f, 3.0f, 16300, 3, 4000 },
+        { "the longest block", 48000.0f, 20.0f, 7.0f, 1.0f, 3.0f, 4096, 128, 300 },
+        { "a block longer than the longest goes in pieces", 48000.0f, 20.0f, 7.0f, 1.0f, 3.0f, 4096, 300, 100 },
+    };
+
+    for (const auto set : availableSets())
+        for (const auto& c : cases)
+        {
+            const std::string why = std::string (c.why) + " (" + nameOf (set) + ")";
+            PitchShifter shifter;
+            shifter.setInstructionSet (set);
+            configure (shifter, c.rate, c.windowMs);
+            shifter.setBlockSize (c.blockSize);
+            shifter.setReverse (0, c.reverse);
+            shifter.setShift (0, c.semitones);
+            shifter.setJitter (0, c.jitterMs);
+            shifter.setBufferLength (c.lineLength);
+            ReferenceShifter reference (shifter);
+
+            RandomSource noise (7);
+            std::vector<float> input ((size_t) c.blockSize), expected (input.size()), actual (input.size());
+            int differingBlocks = 0;
+            for (int b = 0; b < c.blocks; ++b)
+            {
+                for (auto& x : input)
+                    x = c.negativeZeros ? -0.0f : (float) (noise.nextUnit() - 0.5);
+                shifter.getInputLine().writeBlock (input.data(), c.blockSize);
+                reference.render (shifter.getInputLine(), expected.data(), c.blockSize);
+                shifter.processVoice (actual.data(), c.blockSize, 0);
+                shifter.getInputLine().advance (c.blockSize);
+                if (std::memcmp (expected.data(), actual.data(), expected.size() * sizeof (float)) != 0)
+                    ++differingBlocks;
+            }
+
+            EXPECT_EQ (differingBlocks, 0) << why;
+            const auto& voice = shifter.getVoice (0);
+            for (size_t g = 0; g < 2; ++g)
+            {
+                EXPECT_EQ (voice.grainPhase[g], reference.voice.grainPhase[g]) << why << ", grain " << g;
+                EXPECT_EQ (voice.grainOffset[g], reference.voice.grainOffset[g]) << why << ", grain " << g;
+            }
+            EXPECT_EQ (shifter.getSeed(), reference.seed) << why;
+            EXPECT_EQ (shifter.getSeed() != 1235, c.draws) << why << ": whether any sweep ended";
+        }
+}
+
+TEST (PitchShifter, VectorTruncationMatchesTheScalarConversionInEverySet)
+{
+    // Rounds towards zero as the 64-bit conversion does wherever a 32-bit
+    // integer holds the result; everywhere else each set gives -2^31.
+    const float inRange[] = { 0.0f, -0.0f, 0.5f, -0.5f, 0.99999994f, -1.5f, 2.5f, 8388607.5f, -8388607.5f,
+                              16777217.0f, 2147483520.0f, -2147483520.0f, -2147483648.0f };
+    const float outOfRange[] = { 2147483648.0f, -2147483904.0f, 1.0e20f, -1.0e20f, std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() };
+
+    auto truncateWith = [] (InstructionSet set, float x) {
+        return withFloat4 (set, [x] (auto tag) {
+            using V = typename decltype (tag)::type;
+            return V::truncate (V::set (x, -x, x, 0.0f))[0];
+        });
+    };
+    for (const auto set : availableSets())
+    {
+        for (float x : inRange)
+        {
+            const float expected = (float) (std::int64_t) x;
+            const float actual = truncateWith (set, x);
+            EXPECT_EQ (std::memcmp (&expected, &actual, sizeof (float)), 0) << x << " with " << nameOf (set);
+        }
+        for (float x : outOfRange)
+            EXPECT_EQ (truncateWith (set, x), -2147483648.0f) << x << " with " << nameOf (set);
+    }
 }

@@ -205,7 +205,7 @@ TEST_F (RendererEndToEnd, AutomaticTailEndsAtTheFirst100MsBelowMinus90Dbfs)
     EXPECT_GE (loudness (out.length() - quiet - 1), threshold) << "the tail went on after 100 ms of quiet";
 
     // The summary tells the same story.
-    const std::regex summary (R"(tail\.wav: ([0-9.]+) s \(1\.00 s input \+ ([0-9.]+) s tail\) at 48000 Hz, 32-bit float, peak (-?[0-9.]+) dBFS, RMS (-?[0-9.]+) dBFS, ([0-9.]+)x realtime\n)");
+    const std::regex summary (R"(tail\.wav: ([0-9.]+) s \(1\.00 s input \+ ([0-9.]+) s tail\) at 48000 Hz, 32-bit float, peak (-?[0-9.]+) dBFS, RMS (-?[0-9.]+) dBFS, ([0-9.]+)x realtime \(wall clock, program start to output written\)\n)");
     std::smatch match;
     ASSERT_TRUE (std::regex_search (lastSummary, match, summary)) << lastSummary;
     EXPECT_NEAR (std::stod (match[1]), out.length() / 48000.0, 0.006);

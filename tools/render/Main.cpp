@@ -6,9 +6,16 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <iostream>
 #include <unistd.h>
+
+// Before every other static constructor of the program (JUCE's among them),
+// so that the realtime factor a user is shown includes the start-up.
+// (init_priority takes file-scope objects only, hence not in the namespace.)
+__attribute__ ((init_priority (101))) static const std::chrono::steady_clock::time_point programStart =
+    std::chrono::steady_clock::now();
 
 namespace
 {
@@ -42,7 +49,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI toolkit;
     catchInterrupts();
 
-    Console console { std::cout, std::cerr, ::isatty (STDERR_FILENO) == 1, &interrupted };
+    Console console { std::cout, std::cerr, ::isatty (STDERR_FILENO) == 1, &interrupted, programStart };
     const int status = runRenderer (*parsed.options, console);
     std::cout.flush();
     return status;

@@ -216,12 +216,17 @@ struct RenderSummary
     double sampleRate = 0.0;
     juce::int64 inputSamples = 0, outputSamples = 0;
     double peak = 0.0, rms = 0.0;
+    // The demo compares presets, so its table counts each render alone; a
+    // user of one render waits for the whole program, so the summary does.
     double wallSeconds = 0.0;
+    double elapsedSeconds = 0.0; // since Console::started
 
     double inputSeconds() const { return (double) inputSamples / sampleRate; }
     double outputSeconds() const { return (double) outputSamples / sampleRate; }
     double tailSeconds() const { return (double) (outputSamples - inputSamples) / sampleRate; }
-    double realtimeFactor() const { return wallSeconds > 0.0 ? outputSeconds() / wallSeconds : 0.0; }
+    static double factor (double audio, double wall) { return wall > 0.0 ? audio / wall : 0.0; }
+    double realtimeFactor() const { return factor (outputSeconds(), wallSeconds); }
+    double elapsedRealtimeFactor() const { return factor (outputSeconds(), elapsedSeconds); }
 };
 
 class Progress
@@ -435,7 +440,9 @@ RenderSummary render (const RenderJob& job, const Console& console)
                 failPartWay (error);
 
     summary.rms = summary.outputSamples > 0 ? std::sqrt (sumOfSquares / (2.0 * (double) summary.outputSamples)) : 0.0;
-    summary.wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - startTime).count();
+    const auto finished = std::chrono::steady_clock::now();
+    summary.wallSeconds = std::chrono::duration<double> (finished - startTime).count();
+    summary.elapsedSeconds = std::chrono::duration<double> (finished - console.started).count();
 
     if (summary.peak > 1.0 && ! job.floatOutput)
         console.err << "warning: the output peaks at " << formatDb (summary.peak) << " and was clipped in 24 bits; --float keeps it\n";
@@ -444,7 +451,8 @@ RenderSummary render (const RenderJob& job, const Console& console)
         console.out << job.outputPath << ": " << fixed (summary.outputSeconds(), 2) << " s (" << fixed (summary.inputSeconds(), 2)
                     << " s input + " << fixed (summary.tailSeconds(), 2) << " s tail) at " << rateText (input.sampleRate)
                     << " Hz, " << (job.floatOutput ? "32-bit float" : "24-bit") << ", peak " << formatDb (summary.peak) << ", RMS "
-                    << formatDb (summary.rms) << ", " << fixed (summary.realtimeFactor(), 1) << "x realtime\n";
+                    << formatDb (summary.rms) << ", " << fixed (summary.elapsedRealtimeFactor(), 1)
+                    << "x realtime (wall clock, program start to output written)\n";
     return summary;
 }
 

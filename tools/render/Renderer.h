@@ -7,6 +7,7 @@
 #include "RenderOptions.h"
 
 #include <atomic>
+#include <chrono>
 #include <ostream>
 
 namespace corvane::render
@@ -18,6 +19,9 @@ struct Console
     std::ostream& err;    // errors, warnings, progress
     bool showProgress = false;                 // stderr is a terminal
     const std::atomic<bool>* cancel = nullptr; // set from a signal handler
+    // The summary's realtime factor counts from here: main() passes the
+    // program's start, so start-up and reading the options count as well.
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 
 // Exit statuses.

@@ -7,17 +7,6 @@ namespace corvane
 
 namespace
 {
-    std::array<float, 256> makeCoefficientTable() noexcept
-    {
-        std::array<float, 256> table {};
-        for (int j = 0; j < 256; ++j)
-        {
-            const float x = static_cast<float> (j) / 256.0f;
-            table[j] = std::min ((1.0f - x) / (1.0f + x), 0.99f);
-        }
-        return table;
-    }
-
     std::int64_t nextPowerOfTwo (std::int64_t requested) noexcept
     {
         std::int64_t length = 1;
@@ -25,27 +14,10 @@ namespace
             length <<= 1;
         return length;
     }
-
-    // Integer part of a delay, truncated towards zero.
-    inline std::int64_t wholeSamples (float d) noexcept { return static_cast<std::int64_t> (d); }
 } // namespace
-
-const std::array<float, 256>& DelayLine::coefficientTable() noexcept
-{
-    static const std::array<float, 256> table = makeCoefficientTable();
-    return table;
-}
-
-float DelayLine::allpassCoefficient (float fraction) noexcept
-{
-    // For fractions in 0..1 the index is 0..255; the mask only keeps a
-    // malformed delay from indexing outside the table.
-    return coefficientTable()[static_cast<std::size_t> (static_cast<int> (fraction * 256.0f) & 255)];
-}
 
 DelayLine::DelayLine (std::int64_t initialLength)
 {
-    coefficientTable();
     setLength (initialLength);
 }
 
@@ -71,6 +43,14 @@ void DelayLine::clear() noexcept
 void DelayLine::writeBlock (const float* x, int n) noexcept
 {
     float* const mem = buffer.data();
+    if (writeIndex >= n - 1)
+    {
+        // No wrap: the block lands reversed, side by side.
+        float* const newest = mem + writeIndex;
+        for (int i = 0; i < n; ++i)
+            newest[-i] = x[i];
+        return;
+    }
     for (int i = 0; i < n; ++i)
         mem[(writeIndex - i) & mask] = x[i];
 }

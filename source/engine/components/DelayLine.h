@@ -1,11 +1,28 @@
 #pragma once
 
+#include "engine/components/DelayKernels.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
 
 namespace corvane
 {
+
+namespace detail
+{
+constexpr std::array<float, 256> makeAllpassCoefficientTable() noexcept
+{
+    std::array<float, 256> table {};
+    for (int j = 0; j < 256; ++j)
+    {
+        const float x = static_cast<float> (j) / 256.0f;
+        const float c = (1.0f - x) / (1.0f + x);
+        table[static_cast<std::size_t> (j)] = c < 0.99f ? c : 0.99f;
+    }
+    return table;
+}
+} // namespace detail
 
 // A power-of-two circular delay memory written backwards in time: sample i
 // of a block goes to writeIndex - i, and the write index moves down by the
@@ -48,6 +65,22 @@ public:
     void allpassBlock (const float* input, float* output, int n, float delay, float g) noexcept;
     void allpassBlockLinear (const float* input, float* output, int n, float delay, float g) noexcept;
 
+    // The same operations for a 16-sample block, split so that the reads of
+    // many lines can run together (DelayKernels): the read a stage's
+    // allpassBlock or allpassBlockLinear makes, the read readAllpassInterpolated
+    // or readLinear makes, and the stage's feed once its read is done.
+    BlockRead stageRead (float delay, bool linear, float* out) noexcept
+    {
+        const std::int64_t k = wholeSamples (delay);
+        return blockRead (writeIndex + k - BlockRead::length, delay - static_cast<float> (k), linear, out);
+    }
+    BlockRead tapRead (float delay, bool linear, float* out) noexcept
+    {
+        const std::int64_t k = wholeSamples (delay);
+        return blockRead (writeIndex + k, delay - static_cast<float> (k), linear, out);
+    }
+    StageFeed stageFeed (const float* delayed) noexcept { return { buffer.data(), mask, writeIndex, delayed }; }
+
     std::int64_t getLength() const noexcept { return length; }
     std::int64_t getMask() const noexcept { return mask; }
     std::int64_t getWriteIndex() const noexcept { return writeIndex; }
@@ -58,10 +91,33 @@ public:
 
     // Entry j serves fractions j/256 .. (j+1)/256: (1 - j/256) / (1 + j/256),
     // capped at 0.99 so the interpolator's pole stays off the unit circle.
-    static const std::array<float, 256>& coefficientTable() noexcept;
+    // Computed by the compiler, with the same single-precision rounding.
+    static const std::array<float, 256>& coefficientTable() noexcept { return coefficients; }
 
 private:
-    static float allpassCoefficient (float fraction) noexcept;
+    static constexpr std::array<float, 256> coefficients = detail::makeAllpassCoefficientTable();
+
+    // Integer part of a delay, truncated towards zero.
+    static std::int64_t wholeSamples (float d) noexcept { return static_cast<std::int64_t> (d); }
+
+    static float allpassCoefficient (float fraction) noexcept
+    {
+        // For fractions in 0..1 the index is 0..255; the mask only keeps a
+        // malformed delay from indexing outside the table.
+        return coefficients[static_cast<std::size_t> (static_cast<int> (fraction * 256.0f) & 255)];
+    }
+
+    BlockRead blockRead (std::int64_t newest, float fraction, bool linear, float* out) noexcept
+    {
+        BlockRead read;
+        read.memory = buffer.data();
+        read.mask = mask;
+        read.newest = newest;
+        read.coefficient = linear ? fraction : allpassCoefficient (fraction);
+        read.state = &tapState;
+        read.out = out;
+        return read;
+    }
 
     // Reads n allpass-interpolated samples starting at position `start`,
     // continuing from tapState, and leaves the last value in tapState.

@@ -30,8 +30,9 @@ namespace
     constexpr float wrapSlackSamples = 15.0f;
 } // namespace
 
-DiffusionNetwork::DiffusionNetwork (RandomSource& randomSource)
+DiffusionNetwork::DiffusionNetwork (RandomSource& randomSource, InstructionSet instructionSet)
     : random (randomSource),
+      delayKernels (&DelayKernels::forSet (instructionSet)),
       stages (makeIdleLines (std::make_index_sequence<maxStages> {}))
 {
     updateSmoothingCoefficient();
@@ -179,18 +180,24 @@ void DiffusionNetwork::clear() noexcept
     snapSizeToTarget();
 }
 
-template <bool linear>
-void DiffusionNetwork::process (const float* input, float* output, int n) noexcept
+void DiffusionNetwork::stepGlidesAndModulators (float& s, float& g, std::array<float, maxStages>& wander) noexcept
 {
     const float k = smoothingCoefficientPerBlock;
-    const float s = sizeSmoother.smoothTowards (sizeTarget, k);
-    const float g = diffusionSmoother.smoothTowards (diffusionTarget, k);
+    s = sizeSmoother.smoothTowards (sizeTarget, k);
+    g = diffusionSmoother.smoothTowards (diffusionTarget, k);
     const float depth = depthSmoother.smoothTowards (modDepthSamples, k);
 
     // All modulators step before any stage runs.
-    std::array<float, maxStages> wander;
     for (int i = 0; i < numStages; ++i)
         wander[i] = modulators[i].tick (random) * depth;
+}
+
+template <bool linear>
+void DiffusionNetwork::process (const float* input, float* output, int n) noexcept
+{
+    float s, g;
+    std::array<float, maxStages> wander;
+    stepGlidesAndModulators (s, g, wander);
 
     if (numStages == 0 && input != output)
         std::copy (input, input + n, output);
@@ -210,14 +217,49 @@ void DiffusionNetwork::process (const float* input, float* output, int n) noexce
         stages[i].advance (n);
 }
 
+int DiffusionNetwork::beginBlock (bool linear, BlockRead* reads) noexcept
+{
+    float s;
+    std::array<float, maxStages> wander;
+    stepGlidesAndModulators (s, blockDiffusion, wander);
+
+    // The read and the feed keep the block's positions, so the lines can
+    // move on at once.
+    for (int i = 0; i < numStages; ++i)
+    {
+        DelayLine& line = stages[i];
+        float* const delayedSignal = delayed[(size_t) i].data();
+        reads[i] = line.stageRead (stageRatio[i] * s + wander[i], linear, delayedSignal);
+        feeds[(size_t) i] = line.stageFeed (delayedSignal);
+        line.advance (BlockRead::length);
+    }
+    return numStages;
+}
+
+void DiffusionNetwork::endBlock (const float* input, float* output) noexcept
+{
+    // With no stages the kernel copies the input.
+    delayKernels->feedAllpassStages (feeds.data(), numStages, input, output, blockDiffusion);
+}
+
 void DiffusionNetwork::processBlock (const float* input, float* output, int n) noexcept
 {
-    process<false> (input, output, n);
+    if (n != BlockRead::length)
+        return process<false> (input, output, n);
+
+    std::array<BlockRead, maxStages> reads;
+    delayKernels->readAllpass (reads.data(), beginBlock (false, reads.data()));
+    endBlock (input, output);
 }
 
 void DiffusionNetwork::processBlockLinear (const float* input, float* output, int n) noexcept
 {
-    process<true> (input, output, n);
+    if (n != BlockRead::length)
+        return process<true> (input, output, n);
+
+    std::array<BlockRead, maxStages> reads;
+    delayKernels->readLinear (reads.data(), beginBlock (true, reads.data()));
+    endBlock (input, output);
 }
 
 } // namespace corvane

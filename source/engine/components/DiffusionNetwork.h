@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/components/DelayKernels.h"
 #include "engine/components/DelayLine.h"
 #include "engine/components/RandomModulator.h"
 #include "engine/components/RandomSource.h"
@@ -20,7 +21,7 @@ class DiffusionNetwork
 public:
     static constexpr int maxStages = 32;
 
-    explicit DiffusionNetwork (RandomSource& randomSource);
+    explicit DiffusionNetwork (RandomSource& randomSource, InstructionSet instructionSet = bestInstructionSet());
 
     DiffusionNetwork (const DiffusionNetwork&) = delete;
     DiffusionNetwork& operator= (const DiffusionNetwork&) = delete;
@@ -46,6 +47,19 @@ public:
     // be the same vector; otherwise the input is left unchanged.
     void processBlock (const float* input, float* output, int n) noexcept;
     void processBlockLinear (const float* input, float* output, int n) noexcept;
+
+    // The same for a 16-sample block in two halves, so that the delayed
+    // reads of several networks can run together. Every stage reads its line
+    // before any stage writes, so the reads depend only on earlier blocks.
+    // beginBlock steps the glides and the modulators (which draw random
+    // numbers: call it in the order the networks would run) and describes
+    // each stage's read in `reads`; it returns their number (the lines'
+    // positions move on here). Once the caller has run the reads
+    // (kernels().readAllpass, or readLinear when `linear`), endBlock feeds
+    // the stages in series from input to output.
+    int beginBlock (bool linear, BlockRead* reads) noexcept;
+    void endBlock (const float* input, float* output) noexcept;
+    const DelayKernels& kernels() const noexcept { return *delayKernels; }
 
     int getNumStages() const noexcept { return numStages; }
     std::int32_t getMaxDelay() const noexcept { return maxDelay; }
@@ -73,8 +87,10 @@ private:
 
     template <bool linear>
     void process (const float* input, float* output, int n) noexcept;
+    void stepGlidesAndModulators (float& s, float& g, std::array<float, maxStages>& wander) noexcept;
 
     RandomSource& random;
+    const DelayKernels* delayKernels;
 
     float sampleRate = 48000.0f;
     float blockLength = 16.0f;
@@ -96,6 +112,12 @@ private:
     std::array<RandomModulator, maxStages> modulators {};
 
     SmoothedValue sizeSmoother, diffusionSmoother, depthSmoother;
+
+    // Between beginBlock and endBlock: the diffusion of the block, every
+    // stage's delayed signal and where the stage writes.
+    float blockDiffusion = 0.0f;
+    alignas (16) std::array<std::array<float, BlockRead::length>, maxStages> delayed {};
+    std::array<StageFeed, maxStages> feeds {};
 };
 
 } // namespace corvane

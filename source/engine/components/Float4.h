@@ -13,6 +13,12 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__GNUC__)
+    #define CORVANE_ALWAYS_INLINE inline __attribute__ ((always_inline))
+#else
+    #define CORVANE_ALWAYS_INLINE inline
+#endif
+
 #if defined(__SSE2__) || defined(_M_X64)
     #include <emmintrin.h>
     #define CORVANE_HAS_SSE2 1
@@ -72,6 +78,14 @@ struct PlainFloat4
     static PlainFloat4 min (PlainFloat4 a, PlainFloat4 b) noexcept { return apply (a, b, [] (float x, float y) { return x < y ? x : y; }); }
     static PlainFloat4 max (PlainFloat4 a, PlainFloat4 b) noexcept { return apply (a, b, [] (float x, float y) { return x > y ? x : y; }); }
 
+    // Each lane rounded towards zero to a whole number, through a 32-bit
+    // integer as SSE converts: lanes of magnitude 2^31 or more and NaN give
+    // -2^31 in both versions.
+    static PlainFloat4 truncate (PlainFloat4 a) noexcept
+    {
+        return apply (a, a, [] (float x, float) { return std::abs (x) < 2147483648.0f ? static_cast<float> (static_cast<std::int32_t> (x)) : -2147483648.0f; });
+    }
+
     // Each lane: finite ? x : 0.
     static PlainFloat4 finiteOrZero (PlainFloat4 a) noexcept
     {
@@ -127,6 +141,8 @@ struct SseFloat4
 
     static SseFloat4 min (SseFloat4 a, SseFloat4 b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
     static SseFloat4 max (SseFloat4 a, SseFloat4 b) noexcept { return { _mm_max_ps (a.v, b.v) }; }
+
+    static SseFloat4 truncate (SseFloat4 a) noexcept { return { _mm_cvtepi32_ps (_mm_cvttps_epi32 (a.v)) }; }
 
     static SseFloat4 finiteOrZero (SseFloat4 a) noexcept
     {

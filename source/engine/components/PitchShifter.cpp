@@ -14,7 +14,124 @@ namespace
     constexpr float semitoneLog = 0.05776f;
     constexpr float pi = 3.1415927f;
     constexpr float twoToMinus31 = 1.0f / 2147483648.0f;
+
+    // Samples from the write position to where the grain reads.
+    inline float grainDelay (float phase, float offset, float top, float window) noexcept
+    {
+        return (top + offset) - phase * window;
+    }
+
+    // One sample of one grain, (1 - f) x[k] + f x[k + 1] at delay k + f from
+    // write position p, wrapping around the ring.
+    inline float readWrapping (const float* memory, std::int64_t mask, std::int64_t p, float d) noexcept
+    {
+        const std::int64_t k = static_cast<std::int64_t> (d);
+        const float f = d - static_cast<float> (k);
+        const std::int64_t a = (k + p) & mask;
+        return (1.0f - f) * memory[a] + f * memory[(a + 1) & mask];
+    }
+
+    // Whether the first `count` samples of a steady grain (count a multiple
+    // of four, above 0) read inside one pass of the ring, including the two
+    // samples beyond each tap that a four-wide load brings along, and where
+    // that pass starts: (k + p) & mask is then k + p - start. In a steady
+    // grain the phases move one way and the offset stays, so the delays are
+    // monotonic and the first and the last bound them all. Between +-2^31
+    // the vector truncation agrees with the 64-bit conversion; a NaN fails.
+    inline bool readsInOnePass (const float* phases, float offset, float top, float window, std::int64_t position,
+                                std::int64_t mask, int count, std::int64_t& start) noexcept
+    {
+        const float first = grainDelay (phases[0], offset, top, window);
+        const float last = grainDelay (phases[count - 1], offset, top, window);
+        constexpr float limit = 2147483648.0f;
+        if (! (first > -limit && first < limit && last > -limit && last < limit))
+            return false;
+
+        const std::int64_t lowestRead = static_cast<std::int64_t> (std::min (first, last)) + position - (count - 1);
+        const std::int64_t highestRead = static_cast<std::int64_t> (std::max (first, last)) + position + 3;
+        start = lowestRead & ~mask;
+        return (highestRead & ~mask) == start;
+    }
+
+    // readWrapping for four samples of a steady grain from write position p
+    // on (p, p - 1, ...), where readsInOnePass has found `start`.
+    template <typename V>
+    inline V readFourInOnePass (const float* memory, const float* phases, V grainTop, V window, std::int64_t p,
+                                std::int64_t start) noexcept
+    {
+        const V d = grainTop - V::load (phases) * window;
+        float delays[4];
+        d.store (delays);
+
+        const std::int64_t index = p - start;
+        V a = V::load (memory + (index + static_cast<std::int64_t> (delays[0])));
+        V b = V::load (memory + (index - 1 + static_cast<std::int64_t> (delays[1])));
+        V c = V::load (memory + (index - 2 + static_cast<std::int64_t> (delays[2])));
+        V e = V::load (memory + (index - 3 + static_cast<std::int64_t> (delays[3])));
+        V::transpose (a, b, c, e); // a now holds the four x[k], b the four x[k + 1]
+
+        const V f = d - V::truncate (d);
+        return (V::broadcast (1.0f) - f) * a + f * b;
+    }
 } // namespace
+
+// Both grains across one block, per sample: phase and offset, then the
+// window gain. A steady grain has neither ended a sweep nor drawn an offset.
+struct PitchShifter::Sweep
+{
+    static constexpr int capacity = DelayLine::maxBlockLength;
+
+    alignas (16) float phase[2][capacity];
+    alignas (16) float offset[2][capacity];
+    alignas (16) float gain[2][capacity];
+    bool steady[2];
+};
+
+template <typename V>
+void PitchShifter::renderGrains (Sweep& sweep, const DelayLine& line, std::int64_t position, float top, float window,
+                                 float* output, int n) noexcept
+{
+    const float* const memory = line.data();
+    const std::int64_t mask = line.getMask();
+
+    // The window gains, cos ((phase - 0.5) pi), in a loop that keeps nothing
+    // else alive across the calls.
+    for (int j = 0; j < n; ++j)
+    {
+        sweep.gain[0][j] = std::cos ((sweep.phase[0][j] - 0.5f) * pi);
+        sweep.gain[1][j] = std::cos ((sweep.phase[1][j] - 0.5f) * pi);
+    }
+
+    // Each sum starts from +0, as when both grains were added into a cleared
+    // block: 0 + g v turns a -0 into +0.
+    int j = 0;
+    const int vectorEnd = n & ~3;
+    std::int64_t start[2] = { 0, 0 };
+    auto inOnePass = [&] (int g) {
+        return sweep.steady[g] && readsInOnePass (sweep.phase[g], sweep.offset[g][0], top, window, position, mask, vectorEnd, start[g]);
+    };
+    if (vectorEnd > 0 && inOnePass (0) && inOnePass (1))
+    {
+        const V top0 = V::broadcast (top + sweep.offset[0][0]);
+        const V top1 = V::broadcast (top + sweep.offset[1][0]);
+        const V w = V::broadcast (window);
+        for (; j < vectorEnd; j += 4)
+        {
+            const V first = readFourInOnePass<V> (memory, sweep.phase[0] + j, top0, w, position - j, start[0]);
+            const V second = readFourInOnePass<V> (memory, sweep.phase[1] + j, top1, w, position - j, start[1]);
+            const V sum = V::broadcast (0.0f) + V::load (sweep.gain[0] + j) * first;
+            (sum + V::load (sweep.gain[1] + j) * second).store (output + j);
+        }
+    }
+    for (; j < n; ++j)
+    {
+        const std::int64_t p = (position - j) & mask;
+        const float first = readWrapping (memory, mask, p, grainDelay (sweep.phase[0][j], sweep.offset[0][j], top, window));
+        const float second = readWrapping (memory, mask, p, grainDelay (sweep.phase[1][j], sweep.offset[1][j], top, window));
+        const float sum = 0.0f + sweep.gain[0][j] * first;
+        output[j] = sum + sweep.gain[1][j] * second;
+    }
+}
 
 PitchShifter::PitchShifter()
 {
@@ -37,6 +154,7 @@ PitchShifter::PitchShifter()
         updateRate (voice);
         updateSmoothing (voice);
     }
+    setInstructionSet (bestInstructionSet());
 }
 
 void PitchShifter::updateRate (Voice& voice) noexcept
@@ -141,15 +259,48 @@ float PitchShifter::nextOffset (float jitterSamples) noexcept
     return static_cast<float> (seed) * twoToMinus31 * jitterSamples;
 }
 
-void PitchShifter::renderGrain (Voice& voice, int grain, float* output, int n, float top, float window) noexcept
+void PitchShifter::setInstructionSet (InstructionSet set) noexcept
 {
-    const float* const mem = inputLine.data();
-    const std::int64_t mask = inputLine.getMask();
-    const float increment = voice.phaseIncrement;
+    renderer = withFloat4 (set, [] (auto tag) -> Renderer { return &renderGrains<typename decltype (tag)::type>; });
+}
 
+void PitchShifter::sweepGrains (Voice& voice, int n, Sweep& sweep) noexcept
+{
+    // Both grains step through the block as if no sweep ended. Rounding keeps
+    // each step monotonic, so when a grain's first and last phase lie in
+    // [0, 1) every one does: the grain is steady and drew nothing.
+    const float increment = voice.phaseIncrement;
+    float phase0 = voice.grainPhase[0], phase1 = voice.grainPhase[1];
+    const float offset0 = voice.grainOffset[0], offset1 = voice.grainOffset[1];
+    for (int j = 0; j < n; ++j)
+    {
+        phase0 = phase0 + increment;
+        phase1 = phase1 + increment;
+        sweep.phase[0][j] = phase0;
+        sweep.phase[1][j] = phase1;
+        sweep.offset[0][j] = offset0;
+        sweep.offset[1][j] = offset1;
+    }
+
+    // A grain that left [0, 1) is swept again sample by sample, grain 0
+    // before grain 1, so the offsets are drawn in the order of a sweep of
+    // one whole grain after the other.
+    auto inside = [] (float phase) { return phase >= 0.0f && phase < 1.0f; };
+    for (int g = 0; g < 2; ++g)
+    {
+        sweep.steady[g] = inside (sweep.phase[g][0]) && inside (sweep.phase[g][n - 1]);
+        if (sweep.steady[g])
+            voice.grainPhase[g] = sweep.phase[g][n - 1];
+        else
+            sweepWithJumps (voice, g, n, sweep);
+    }
+}
+
+void PitchShifter::sweepWithJumps (Voice& voice, int grain, int n, Sweep& sweep) noexcept
+{
+    const float increment = voice.phaseIncrement;
     float phase = voice.grainPhase[grain];
     float offset = voice.grainOffset[grain];
-    std::int64_t p = inputLine.getWriteIndex();
 
     for (int j = 0; j < n; ++j)
     {
@@ -164,16 +315,8 @@ void PitchShifter::renderGrain (Voice& voice, int grain, float* output, int n, f
             offset = nextOffset (voice.jitterSamples);
             phase = phase + 1.0f;
         }
-
-        const float d = (top + offset) - phase * window;
-        const std::int64_t k = static_cast<std::int64_t> (d);
-        const float f = d - static_cast<float> (k);
-        const std::int64_t a = (k + p) & mask;
-        const float value = (1.0f - f) * mem[a] + f * mem[(a + 1) & mask];
-
-        const float gain = std::cos ((phase - 0.5f) * pi);
-        output[j] = output[j] + gain * value;
-        p = (p - 1) & mask;
+        sweep.phase[grain][j] = phase;
+        sweep.offset[grain][j] = offset;
     }
 
     voice.grainPhase[grain] = phase;
@@ -185,12 +328,16 @@ void PitchShifter::processVoice (float* output, int n, int v) noexcept
     Voice& voice = voices[v];
     const float window = voice.windowSmoother.smoothTowards (voice.windowSamples, voice.smoothingCoefficient);
     const float baseDelay = voice.delaySmoother.smoothTowards (voice.baseDelaySamples, voice.smoothingCoefficient);
-
-    std::fill (output, output + n, 0.0f);
-
     const float top = baseDelay + window;
-    renderGrain (voice, 0, output, n, top, window);
-    renderGrain (voice, 1, output, n, top, window);
+
+    for (int start = 0; start < n; start += Sweep::capacity)
+    {
+        const int count = std::min (n - start, Sweep::capacity);
+
+        Sweep sweep;
+        sweepGrains (voice, count, sweep);
+        renderer (sweep, inputLine, (inputLine.getWriteIndex() - start) & inputLine.getMask(), top, window, output + start, count);
+    }
 }
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/components/DelayLine.h"
+#include "engine/components/Float4.h"
 #include "engine/components/SmoothedValue.h"
 
 #include <array>
@@ -34,6 +35,9 @@ public:
     void setJitter (int voice, float ms) noexcept;
     void setSmoothingTime (int voice, float ms) noexcept;
     void setBufferLength (std::int64_t n) { inputLine.setLength (n); }
+    // Chooses the vector kernels; every set gives the same bits. Until told,
+    // the shifter runs the best set of this processor.
+    void setInstructionSet (InstructionSet set) noexcept;
 
     // Silences the input and restarts the grains at phases 0 and 0.5; the
     // offsets, the generator and the glides carry on.
@@ -45,7 +49,8 @@ public:
 
     // n samples of `voice` into output. Reads the input line but neither
     // writes it nor moves its write position: the caller writes the block
-    // first and advances afterwards.
+    // first and advances afterwards. Blocks longer than the line's
+    // maxBlockLength are rendered as consecutive blocks of that length.
     void processVoice (float* output, int n, int voice) noexcept;
 
     DelayLine& getInputLine() noexcept { return inputLine; }
@@ -72,11 +77,18 @@ public:
     float getSampleRate() const noexcept { return sampleRate; }
 
 private:
+    struct Sweep;
+    using Renderer = void (*) (Sweep&, const DelayLine&, std::int64_t position, float top, float window, float* output, int n) noexcept;
+
+    template <typename V>
+    static void renderGrains (Sweep&, const DelayLine&, std::int64_t position, float top, float window, float* output, int n) noexcept;
+
     void updateRate (Voice& voice) noexcept;
     void updateSmoothing (Voice& voice) noexcept;
     float msToSamples (float ms) const noexcept { return ms * sampleRate * 0.001f; }
     float nextOffset (float jitterSamples) noexcept;
-    void renderGrain (Voice& voice, int grain, float* output, int n, float top, float window) noexcept;
+    void sweepGrains (Voice& voice, int n, Sweep& sweep) noexcept;
+    void sweepWithJumps (Voice& voice, int grain, int n, Sweep& sweep) noexcept;
 
     float sampleRate = 22000.0f;
     float blockLength = 16.0f;
@@ -86,6 +98,7 @@ private:
     int numVoices = 2;
     std::array<Voice, maxVoices> voices;
     DelayLine inputLine { 8192 };
+    Renderer renderer = nullptr;
 };
 
 } // namespace corvane

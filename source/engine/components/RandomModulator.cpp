@@ -37,24 +37,4 @@ void RandomModulator::setFlipPeriod (float x, float blockRate) noexcept
     flipPeriod = blocks < 2147483648.0f ? static_cast<std::int32_t> (blocks) : longest;
 }
 
-float RandomModulator::tick (RandomSource& random) noexcept
-{
-    if (countdown <= 0)
-    {
-        if (random.nextUnit() > 0.5)
-            step = -step;
-        countdown = flipPeriod;
-    }
-
-    position += step;
-
-    if (position >= 1.0f)
-        step = -speed;
-    if (! (position > -1.0f))
-        step = speed;
-
-    --countdown;
-    return position;
-}
-
 } // namespace corvane

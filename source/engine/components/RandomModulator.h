@@ -27,7 +27,25 @@ public:
     // Decisions every blockRate / x blocks; the countdown in progress is kept.
     void setFlipPeriod (float x, float blockRate) noexcept;
 
-    float tick (RandomSource& random) noexcept;
+    float tick (RandomSource& random) noexcept
+    {
+        if (countdown <= 0)
+        {
+            if (random.nextUnit() > 0.5)
+                step = -step;
+            countdown = flipPeriod;
+        }
+
+        position += step;
+
+        if (position >= 1.0f)
+            step = -speed;
+        if (! (position > -1.0f))
+            step = speed;
+
+        --countdown;
+        return position;
+    }
 
     float getPosition() const noexcept { return position; }
     float getSpeed() const noexcept { return speed; }
