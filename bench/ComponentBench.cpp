@@ -70,15 +70,15 @@ void pitchShifterVoice (benchmark::State& state)
     PitchShifter shifter;
     shifter.setSampleRate (48000.0f);
     shifter.setBufferLength (16300);
-    shifter.setJitter (0, 3.0f);
-    shifter.setWindowLength (0, 149.25f);
-    shifter.setShift (0, 7.0f);
+    shifter.setJitter (3.0f);
+    shifter.setWindowLength (149.25f);
+    shifter.setShift (7.0f);
     auto in = noiseBlock();
     std::vector<float> out (blockLength);
     for (auto _ : state)
     {
         shifter.getInputLine().writeBlock (in.data(), blockLength);
-        shifter.processVoice (out.data(), blockLength, 0);
+        shifter.process (out.data(), blockLength);
         shifter.getInputLine().advance (blockLength);
         benchmark::DoNotOptimize (out.data());
     }

@@ -95,9 +95,8 @@ void ReverbEngine::selectAlgorithm() noexcept
         lowCutFloor = 30.0f;
         // "single" and "dual" play their grains backwards, the two "Reverse"
         // modes forwards; the factory programs are voiced on exactly this.
-        const float reverse = shiftMode <= 1 ? 1.0f : 0.0f;
         for (auto& shifter : pitchShifters)
-            shifter.setReverse (0, reverse);
+            shifter.setReverse (shiftMode <= 1);
     }
 
     const auto room = static_cast<ReverbMode> (std::min (reverbMode, static_cast<std::int32_t> (ReverbMode::smallStereo)));
@@ -123,8 +122,8 @@ void ReverbEngine::parameterChanged (int index) noexcept
         }
         case shiftIndex:
             // The second shifter always moves by the opposite interval.
-            pitchShifters[0].setShift (0, v);
-            pitchShifters[1].setShift (0, -v);
+            pitchShifters[0].setShift (v);
+            pitchShifters[1].setShift (-v);
             break;
         case feedbackIndex:
             // Never exactly 0: at the bottom the loop still returns -80 dB.

@@ -95,13 +95,13 @@ ReverbEngine::ReverbEngine (InstructionSet set)
         shifter.setInstructionSet (instructionSet);
         shifter.setSampleRate (sampleRate);
         shifter.setBlockSize (blockLength);
-        shifter.setReverse (0, 1.0f);
+        shifter.setReverse (true);
         shifter.setBufferLength (designShifterLineLength);
-        shifter.setJitter (0, shifterJitterMs);
-        shifter.setSmoothingTime (0, smoothingTimeMs);
+        shifter.setJitter (shifterJitterMs);
+        shifter.setSmoothingTime (smoothingTimeMs);
     }
     for (int k = 0; k < 2; ++k)
-        pitchShifters[k].setWindowLength (0, shifterWindowMs[k]);
+        pitchShifters[k].setWindowLength (shifterWindowMs[k]);
 
     for (auto& line : delayLines)
         line.setLength (designFreeLineLength);
@@ -162,7 +162,7 @@ void ReverbEngine::sizeLinesForRate()
     for (auto& shifter : pitchShifters)
     {
         DelayLine& line = shifter.getInputLine();
-        const auto needed = static_cast<std::int64_t> (std::ceil (longestShifterReadSeconds * fs + shifter.getVoice (0).jitterSamples))
+        const auto needed = static_cast<std::int64_t> (std::ceil (longestShifterReadSeconds * fs + shifter.getVoice().jitterSamples))
                             + readSlackSamples;
         line.setLength (std::max ({ designShifterLineLength, needed, line.getLength() }));
     }

@@ -137,7 +137,7 @@ void ReverbEngine::shiftStep (int shifter, const Block& in, Block& out) noexcept
 {
     PitchShifter& s = pitchShifters[shifter];
     s.getInputLine().writeBlock (in.data(), blockLength);
-    s.processVoice (out.data(), blockLength, 0);
+    s.process (out.data(), blockLength);
     s.getInputLine().advance (blockLength);
 }
 

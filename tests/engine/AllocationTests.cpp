@@ -23,8 +23,8 @@ TEST (Allocation, BlockOperationsOfTheComponentsNeverAllocate)
     network.setModRate (0.5f);
     PitchShifter shifter;
     shifter.setSampleRate (48000.0f);
-    shifter.setWindowLength (0, 149.25f);
-    shifter.setShift (0, 7.0f);
+    shifter.setWindowLength (149.25f);
+    shifter.setShift (7.0f);
 
     std::vector<float> block (n, 0.5f), out (n);
 
@@ -42,7 +42,7 @@ TEST (Allocation, BlockOperationsOfTheComponentsNeverAllocate)
         network.processBlockLinear (out.data(), out.data(), n);
 
         shifter.getInputLine().writeBlock (block.data(), n);
-        shifter.processVoice (out.data(), n, 0);
+        shifter.process (out.data(), n);
         shifter.getInputLine().advance (n);
     }
     line.clear();

@@ -43,14 +43,14 @@ TEST (EngineLifecycle, DoublingTheRateDoublesEveryDelay)
     std::vector<std::int32_t> longest48;
     for (int k = 0; k < 6; ++k)
         longest48.push_back (rig->getNetwork (k).getMaxDelay());
-    const float window48 = rig->getPitchShifter (1).getVoice (0).windowSamples;
+    const float window48 = rig->getPitchShifter (1).getVoice().windowSamples;
 
     rig->setSampleRate (96000);
     for (int t = 0; t < 6; ++t)
         EXPECT_FLOAT_EQ (rig->getDelayTimeTarget (t), 2.0f * targets48[(size_t) t]) << "target " << t;
     for (int k = 0; k < 6; ++k)
         EXPECT_NEAR (rig->getNetwork (k).getMaxDelay(), 2 * longest48[(size_t) k], 1) << "network " << k;
-    EXPECT_NEAR (rig->getPitchShifter (1).getVoice (0).windowSamples, 2.0f * window48, 1.0f);
+    EXPECT_NEAR (rig->getPitchShifter (1).getVoice().windowSamples, 2.0f * window48, 1.0f);
     EXPECT_EQ (rig->getEmphasis (0).getB0(), a) << "the emphasis stays designed for 44.1 kHz";
     EXPECT_EQ (a, designAllpass (25.0f, 44100.0f).a1);
 }
@@ -140,7 +140,7 @@ TEST (EngineLifecycle, ReseedRestartsTheShiftersGrainOffsets)
             const auto& b = fresh->getPitchShifter (k);
             EXPECT_EQ (a.getSeed(), b.getSeed()) << c.why << ": shifter " << k;
             for (int g = 0; g < 2; ++g)
-                EXPECT_EQ (a.getVoice (0).grainOffset[(size_t) g], b.getVoice (0).grainOffset[(size_t) g])
+                EXPECT_EQ (a.getVoice().grainOffset[(size_t) g], b.getVoice().grainOffset[(size_t) g])
                     << c.why << ": shifter " << k << ", grain " << g;
         }
     }

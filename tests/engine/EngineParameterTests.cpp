@@ -90,8 +90,8 @@ TEST (EngineParameters, ShiftMovesTheShiftersInOppositeDirections)
     for (const auto& c : cases)
     {
         rig->setParameter (shiftIndex, c.n);
-        EXPECT_EQ (rig->getPitchShifter (0).getVoice (0).shiftSemitones, c.first) << c.n;
-        EXPECT_EQ (rig->getPitchShifter (1).getVoice (0).shiftSemitones, c.second) << c.n;
+        EXPECT_EQ (rig->getPitchShifter (0).getVoice().shiftSemitones, c.first) << c.n;
+        EXPECT_EQ (rig->getPitchShifter (1).getVoice().shiftSemitones, c.second) << c.n;
     }
 }
 
@@ -109,8 +109,8 @@ TEST (EngineParameters, ShiftModeSetsGrainDirectionAndLowCutFloor)
     for (const auto& c : cases)
     {
         rig->setParameter (shiftModeIndex, c.shiftMode);
-        EXPECT_EQ (rig->getPitchShifter (0).getVoice (0).direction, c.direction) << c.why;
-        EXPECT_EQ (rig->getPitchShifter (1).getVoice (0).direction, c.direction) << c.why;
+        EXPECT_EQ (rig->getPitchShifter (0).getVoice().direction, c.direction) << c.why;
+        EXPECT_EQ (rig->getPitchShifter (1).getVoice().direction, c.direction) << c.why;
         EXPECT_EQ (rig->getLowCutFloor(), c.floor) << c.why;
     }
 }

@@ -22,11 +22,11 @@ void configure (PitchShifter& shifter, float sampleRate, float windowMs)
 {
     shifter.setSampleRate (sampleRate);
     shifter.setBlockSize (n);
-    shifter.setReverse (0, 1.0f);
+    shifter.setReverse (true);
     shifter.setBufferLength (16300);
-    shifter.setJitter (0, 3.0f);
-    shifter.setSmoothingTime (0, 200.0f);
-    shifter.setWindowLength (0, windowMs);
+    shifter.setJitter (3.0f);
+    shifter.setSmoothingTime (200.0f);
+    shifter.setWindowLength (windowMs);
 }
 
 // Runs the shifter the way the reverb does: write, process, advance.
@@ -36,7 +36,7 @@ std::vector<float> shift (PitchShifter& shifter, const std::vector<float>& input
     for (size_t start = 0; start + n <= input.size(); start += n)
     {
         shifter.getInputLine().writeBlock (input.data() + start, n);
-        shifter.processVoice (output.data() + start, n, 0);
+        shifter.process (output.data() + start, n);
         shifter.getInputLine().advance (n);
     }
     return output;
@@ -74,7 +74,7 @@ class ReferenceShifter
 {
 public:
     explicit ReferenceShifter (const PitchShifter& s)
-        : voice (s.getVoice (0)), seed (s.getSeed()) {}
+        : voice (s.getVoice()), seed (s.getSeed()) {}
 
     void render (const DelayLine& line, float* output, int n)
     {
@@ -154,8 +154,8 @@ TEST (PitchShifter, WindowJitterAndBaseDelayInSamples)
     {
         PitchShifter shifter;
         configure (shifter, c.rate, c.windowMs);
-        shifter.setShift (0, 12.0f);
-        const auto& voice = shifter.getVoice (0);
+        shifter.setShift (12.0f);
+        const auto& voice = shifter.getVoice();
         EXPECT_EQ (voice.windowSamples, c.window) << c.why;
         EXPECT_NEAR (voice.jitterSamples, c.jitter, 1e-4f) << c.why;
         EXPECT_NEAR (voice.baseDelaySamples, c.baseDelay, 1e-4f) << c.why;
@@ -167,41 +167,40 @@ TEST (PitchShifter, WindowJitterAndBaseDelayInSamples)
     PitchShifter shifter;
     configure (shifter, 44100.0f, 149.25f);
     shifter.setSampleRate (48000.0f);
-    EXPECT_EQ (shifter.getVoice (0).windowSamples, 7164.0f);
-    EXPECT_NEAR (shifter.getVoice (0).baseDelaySamples, 240.0f, 1e-4f);
-    EXPECT_NEAR (shifter.getVoice (0).jitterSamples, 132.3f, 1e-4f);
+    EXPECT_EQ (shifter.getVoice().windowSamples, 7164.0f);
+    EXPECT_NEAR (shifter.getVoice().baseDelaySamples, 240.0f, 1e-4f);
+    EXPECT_NEAR (shifter.getVoice().jitterSamples, 132.3f, 1e-4f);
 }
 
 TEST (PitchShifter, PhaseIncrementPerDirectionAndInterval)
 {
-    struct Case { const char* why; float semitones; float reverse; float incrementTimesWindow; };
+    struct Case { const char* why; float semitones; bool reverse; float incrementTimesWindow; };
     const Case cases[] = {
-        { "octave up forward reads two samples per sample", 12.0f, 0.0f, 0.99995f },
-        { "octave down forward", -12.0f, 0.0f, -0.499986f },
-        { "no shift forward stands still", 0.0f, 0.0f, 0.0f },
-        { "no shift reversed plays backwards at normal speed", 0.0f, 1.0f, -2.0f },
-        { "octave down reversed", -12.0f, 1.0f, -1.500014f },
-        { "exactly 0.5 selects forward playback", 12.0f, 0.5f, 0.99995f },
+        { "octave up forward reads two samples per sample", 12.0f, false, 0.99995f },
+        { "octave down forward", -12.0f, false, -0.499986f },
+        { "no shift forward stands still", 0.0f, false, 0.0f },
+        { "no shift reversed plays backwards at normal speed", 0.0f, true, -2.0f },
+        { "octave down reversed", -12.0f, true, -1.500014f },
     };
     for (const auto& c : cases)
     {
         PitchShifter shifter;
         configure (shifter, 48000.0f, 149.25f);
-        shifter.setReverse (0, c.reverse);
-        shifter.setShift (0, c.semitones);
-        const auto& voice = shifter.getVoice (0);
+        shifter.setReverse (c.reverse);
+        shifter.setShift (c.semitones);
+        const auto& voice = shifter.getVoice();
         EXPECT_NEAR (voice.phaseIncrement * voice.windowSamples, c.incrementTimesWindow, 2e-5f) << c.why;
     }
 }
 
 TEST (PitchShifter, ShiftsASineByTheRequestedInterval)
 {
-    struct Case { const char* why; float semitones; float reverse; float expectedHz; };
+    struct Case { const char* why; float semitones; bool reverse; float expectedHz; };
     const Case cases[] = {
-        { "octave up", 12.0f, 0.0f, 1000.0f },
-        { "octave down", -12.0f, 0.0f, 250.0f },
-        { "fifth up", 7.0f, 0.0f, 749.1f },
-        { "reversed grains keep the pitch at 0", 0.0f, 1.0f, 500.0f },
+        { "octave up", 12.0f, false, 1000.0f },
+        { "octave down", -12.0f, false, 250.0f },
+        { "fifth up", 7.0f, false, 749.1f },
+        { "reversed grains keep the pitch at 0", 0.0f, true, 500.0f },
     };
     const float rate = 48000.0f;
     const auto input = sine (500.0f, rate, 48000 * 4);
@@ -209,8 +208,8 @@ TEST (PitchShifter, ShiftsASineByTheRequestedInterval)
     {
         PitchShifter shifter;
         configure (shifter, rate, 149.25f);
-        shifter.setReverse (0, c.reverse);
-        shifter.setShift (0, c.semitones);
+        shifter.setReverse (c.reverse);
+        shifter.setShift (c.semitones);
         const auto output = shift (shifter, input);
         EXPECT_NEAR (estimateFrequency (output, 48000 * 2, rate), c.expectedHz, c.expectedHz * 0.01f) << c.why;
     }
@@ -220,14 +219,14 @@ TEST (PitchShifter, AtZeroShiftTheGrainsStandStill)
 {
     PitchShifter shifter;
     configure (shifter, 48000.0f, 149.25f);
-    shifter.setReverse (0, 0.0f);
-    shifter.setShift (0, 0.0f);
+    shifter.setReverse (false);
+    shifter.setShift (0.0f);
     shifter.clear();
 
     // A constant input: grain 0 sits at phase 0 (silent), grain 1 at 0.5 (full level).
     const auto output = shift (shifter, std::vector<float> (48000, 0.75f));
-    EXPECT_EQ (shifter.getVoice (0).grainPhase[0], 0.0f);
-    EXPECT_EQ (shifter.getVoice (0).grainPhase[1], 0.5f);
+    EXPECT_EQ (shifter.getVoice().grainPhase[0], 0.0f);
+    EXPECT_EQ (shifter.getVoice().grainPhase[1], 0.5f);
     EXPECT_EQ (shifter.getSeed(), 1235) << "no sweep ends, so no offsets are drawn";
     EXPECT_NEAR (output.back(), 0.75f, 1e-6f);
 }
@@ -241,8 +240,8 @@ TEST (PitchShifter, OffsetsFollowTheGeneratorFromSeed1235)
     configure (b, 48000.0f, 163.1f);
     for (auto* s : { &a, &b })
     {
-        s->setReverse (0, 0.0f);
-        s->setShift (0, 12.0f);
+        s->setReverse (false);
+        s->setShift (12.0f);
     }
 
     const std::int32_t expectedSeeds[] = { 266837066, 718369253, 2007112980, 3512199 };
@@ -255,12 +254,12 @@ TEST (PitchShifter, OffsetsFollowTheGeneratorFromSeed1235)
         while (seeds.size() < 4)
         {
             s->getInputLine().writeBlock (silence.data(), n);
-            s->processVoice (out.data(), n, 0);
+            s->process (out.data(), n);
             s->getInputLine().advance (n);
             for (int g = 0; g < 2; ++g)
-                if (s->getVoice (0).grainOffset[(size_t) g] != lastOffset[g])
+                if (s->getVoice().grainOffset[(size_t) g] != lastOffset[g])
                 {
-                    lastOffset[g] = s->getVoice (0).grainOffset[(size_t) g];
+                    lastOffset[g] = s->getVoice().grainOffset[(size_t) g];
                     offsets.push_back (lastOffset[g]);
                     seeds.push_back (s->getSeed());
                 }
@@ -278,18 +277,18 @@ TEST (PitchShifter, ProcessLeavesTheWritePositionAndClearKeepsIt)
 {
     PitchShifter shifter;
     configure (shifter, 48000.0f, 149.25f);
-    shifter.setShift (0, 5.0f);
+    shifter.setShift (5.0f);
     shift (shifter, sine (300.0f, 48000.0f, 4800));
 
     const auto position = shifter.getInputLine().getWriteIndex();
     std::vector<float> out (n);
-    shifter.processVoice (out.data(), n, 0);
+    shifter.process (out.data(), n);
     EXPECT_EQ (shifter.getInputLine().getWriteIndex(), position);
 
     shifter.clear();
     EXPECT_EQ (shifter.getInputLine().getWriteIndex(), position);
-    EXPECT_EQ (shifter.getVoice (0).grainPhase[0], 0.0f);
-    EXPECT_EQ (shifter.getVoice (0).grainPhase[1], 0.5f);
+    EXPECT_EQ (shifter.getVoice().grainPhase[0], 0.0f);
+    EXPECT_EQ (shifter.getVoice().grainPhase[1], 0.5f);
     const auto silent = shift (shifter, std::vector<float> (1600, 0.0f));
     for (float y : silent)
         ASSERT_EQ (y, 0.0f);
@@ -300,28 +299,30 @@ TEST (PitchShifter, EveryBlockMatchesThePlainFormulasBitForBit)
     struct Case
     {
         const char* why;
-        float rate, windowMs, semitones, reverse, jitterMs;
+        float rate, windowMs, semitones;
+        bool reverse;
+        float jitterMs;
         std::int64_t lineLength;
         int blockSize, blocks;
         bool draws = true;           // the sweeps end, so offsets are drawn
         bool negativeZeros = false;  // input of -0 instead of noise
     };
     const Case cases[] = {
-        { "the reverb's setting: reversed grains wrap below 0", 48000.0f, 149.25f, 3.0f, 1.0f, 3.0f, 16300, 16, 3000 },
-        { "forward octave up wraps at 1", 44100.0f, 163.1f, 12.0f, 0.0f, 3.0f, 16300, 16, 3000 },
-        { "octave down, reversed, at 96 kHz: the longest delays exceed the ring", 96000.0f, 163.1f, -12.0f, 1.0f, 3.0f, 16300, 16, 3000 },
-        { "no shift: the grains stand still", 48000.0f, 149.25f, 0.0f, 0.0f, 3.0f, 16300, 16, 500, false },
-        { "input of -0 comes out as +0", 48000.0f, 149.25f, 3.0f, 1.0f, 3.0f, 16300, 16, 500, true, true },
-        { "a short ring that the reads cross again and again", 48000.0f, 149.25f, 7.0f, 1.0f, 3.0f, 1024, 16, 3000 },
-        { "windows shorter than a block: both grains jump in each block", 48000.0f, 0.3f, 3.0f, 1.0f, 3.0f, 16300, 16, 500 },
-        { "a ring shorter than a block's reads", 48000.0f, 20.0f, 5.0f, 0.0f, 1.0f, 16, 16, 500 },
-        { "wide jitter reads ahead of the write position", 48000.0f, 149.25f, 5.0f, 1.0f, 60.0f, 16300, 16, 2000 },
-        { "steady grains at delays beyond 2^31 samples", 48000.0f, 1.0e8f, 12.0f, 0.0f, 3.0f, 16300, 16, 700, false },
-        { "a grain jumping every sample at delays beyond 2^31", 48000.0f, 1.0e8f, 12.0f, 1.0f, 3.0f, 16300, 16, 700 },
-        { "blocks of 17 leave a sample over", 48000.0f, 149.25f, 3.0f, 1.0f, 3.0f, 16300, 17, 2000 },
-        { "blocks of 3 have no group of four", 48000.0f, 149.25f, 3.0f, 1.0f, 3.0f, 16300, 3, 4000 },
-        { "the longest block", 48000.0f, 20.0f, 7.0f, 1.0f, 3.0f, 4096, 128, 300 },
-        { "a block longer than the longest goes in pieces", 48000.0f, 20.0f, 7.0f, 1.0f, 3.0f, 4096, 300, 100 },
+        { "the reverb's setting: reversed grains wrap below 0", 48000.0f, 149.25f, 3.0f, true, 3.0f, 16300, 16, 3000 },
+        { "forward octave up wraps at 1", 44100.0f, 163.1f, 12.0f, false, 3.0f, 16300, 16, 3000 },
+        { "octave down, reversed, at 96 kHz: the longest delays exceed the ring", 96000.0f, 163.1f, -12.0f, true, 3.0f, 16300, 16, 3000 },
+        { "no shift: the grains stand still", 48000.0f, 149.25f, 0.0f, false, 3.0f, 16300, 16, 500, false },
+        { "input of -0 comes out as +0", 48000.0f, 149.25f, 3.0f, true, 3.0f, 16300, 16, 500, true, true },
+        { "a short ring that the reads cross again and again", 48000.0f, 149.25f, 7.0f, true, 3.0f, 1024, 16, 3000 },
+        { "windows shorter than a block: both grains jump in each block", 48000.0f, 0.3f, 3.0f, true, 3.0f, 16300, 16, 500 },
+        { "a ring shorter than a block's reads", 48000.0f, 20.0f, 5.0f, false, 1.0f, 16, 16, 500 },
+        { "wide jitter reads ahead of the write position", 48000.0f, 149.25f, 5.0f, true, 60.0f, 16300, 16, 2000 },
+        { "steady grains at delays beyond 2^31 samples", 48000.0f, 1.0e8f, 12.0f, false, 3.0f, 16300, 16, 700, false },
+        { "a grain jumping every sample at delays beyond 2^31", 48000.0f, 1.0e8f, 12.0f, true, 3.0f, 16300, 16, 700 },
+        { "blocks of 17 leave a sample over", 48000.0f, 149.25f, 3.0f, true, 3.0f, 16300, 17, 2000 },
+        { "blocks of 3 have no group of four", 48000.0f, 149.25f, 3.0f, true, 3.0f, 16300, 3, 4000 },
+        { "the longest block", 48000.0f, 20.0f, 7.0f, true, 3.0f, 4096, 128, 300 },
+        { "a block longer than the longest goes in pieces", 48000.0f, 20.0f, 7.0f, true, 3.0f, 4096, 300, 100 },
     };
 
     for (const auto set : availableSets())
@@ -332,9 +333,9 @@ TEST (PitchShifter, EveryBlockMatchesThePlainFormulasBitForBit)
             shifter.setInstructionSet (set);
             configure (shifter, c.rate, c.windowMs);
             shifter.setBlockSize (c.blockSize);
-            shifter.setReverse (0, c.reverse);
-            shifter.setShift (0, c.semitones);
-            shifter.setJitter (0, c.jitterMs);
+            shifter.setReverse (c.reverse);
+            shifter.setShift (c.semitones);
+            shifter.setJitter (c.jitterMs);
             shifter.setBufferLength (c.lineLength);
             ReferenceShifter reference (shifter);
 
@@ -347,14 +348,14 @@ TEST (PitchShifter, EveryBlockMatchesThePlainFormulasBitForBit)
                     x = c.negativeZeros ? -0.0f : (float) (noise.nextUnit() - 0.5);
                 shifter.getInputLine().writeBlock (input.data(), c.blockSize);
                 reference.render (shifter.getInputLine(), expected.data(), c.blockSize);
-                shifter.processVoice (actual.data(), c.blockSize, 0);
+                shifter.process (actual.data(), c.blockSize);
                 shifter.getInputLine().advance (c.blockSize);
                 if (std::memcmp (expected.data(), actual.data(), expected.size() * sizeof (float)) != 0)
                     ++differingBlocks;
             }
 
             EXPECT_EQ (differingBlocks, 0) << why;
-            const auto& voice = shifter.getVoice (0);
+            const auto& voice = shifter.getVoice();
             for (size_t g = 0; g < 2; ++g)
             {
                 EXPECT_EQ (voice.grainPhase[g], reference.voice.grainPhase[g]) << why << ", grain " << g;

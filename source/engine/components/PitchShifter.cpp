@@ -135,29 +135,16 @@ void PitchShifter::renderGrains (Sweep& sweep, const DelayLine& line, std::int64
 
 PitchShifter::PitchShifter()
 {
-    const float placeholderWindow = 4800.0f;
-    const float construction[2][3] = { // base delay ms, jitter ms, semitones
-        { 5.0f, 3.0f, 0.05f },
-        { 5.0f, 3.0f, -0.05f },
-    };
-
-    for (int v = 0; v < maxVoices; ++v)
-    {
-        Voice& voice = voices[v];
-        voice.windowSamples = placeholderWindow;
-        if (v < numVoices)
-        {
-            voice.baseDelayMs = construction[v][0];
-            voice.jitterMs = construction[v][1];
-            voice.shiftSemitones = construction[v][2];
-        }
-        updateRate (voice);
-        updateSmoothing (voice);
-    }
+    voice.windowSamples = 4800.0f; // a placeholder until the owner sets the window
+    voice.baseDelayMs = 5.0f;
+    voice.jitterMs = 3.0f;
+    voice.shiftSemitones = 0.05f;
+    updateRate();
+    updateSmoothing();
     setInstructionSet (bestInstructionSet());
 }
 
-void PitchShifter::updateRate (Voice& voice) noexcept
+void PitchShifter::updateRate() noexcept
 {
     if (! (voice.windowSamples >= 1.0f))
     {
@@ -173,7 +160,7 @@ void PitchShifter::updateRate (Voice& voice) noexcept
     voice.phaseIncrement = voice.ratePerSecond / sampleRate;
 }
 
-void PitchShifter::updateSmoothing (Voice& voice) noexcept
+void PitchShifter::updateSmoothing() noexcept
 {
     voice.smoothingCoefficient = smoothingCoefficient (smoothingMs, sampleRate / blockLength);
 }
@@ -184,14 +171,10 @@ void PitchShifter::setSampleRate (float newSampleRate) noexcept
         return;
 
     sampleRate = newSampleRate;
-    for (int v = 0; v < numVoices; ++v)
-    {
-        Voice& voice = voices[v];
-        voice.windowSamples = std::floor (msToSamples (voice.windowMs));
-        updateRate (voice);
-        voice.baseDelaySamples = msToSamples (voice.baseDelayMs);
-        updateSmoothing (voice);
-    }
+    voice.windowSamples = std::floor (msToSamples (voice.windowMs));
+    updateRate();
+    voice.baseDelaySamples = msToSamples (voice.baseDelayMs);
+    updateSmoothing();
 }
 
 void PitchShifter::setBlockSize (int n) noexcept
@@ -200,55 +183,46 @@ void PitchShifter::setBlockSize (int n) noexcept
         return;
 
     blockLength = static_cast<float> (n);
-    for (int v = 0; v < numVoices; ++v)
-    {
-        updateRate (voices[v]);
-        updateSmoothing (voices[v]);
-    }
+    updateRate();
+    updateSmoothing();
 }
 
-void PitchShifter::setReverse (int v, float x) noexcept
+void PitchShifter::setReverse (bool playBackwards) noexcept
 {
-    Voice& voice = voices[v];
-    voice.direction = x > 0.5f ? -1.0f : 1.0f;
-    updateRate (voice);
+    voice.direction = playBackwards ? -1.0f : 1.0f;
+    updateRate();
 }
 
-void PitchShifter::setShift (int v, float semitones) noexcept
+void PitchShifter::setShift (float semitones) noexcept
 {
-    Voice& voice = voices[v];
     voice.shiftSemitones = semitones;
-    updateRate (voice);
+    updateRate();
     voice.baseDelaySamples = msToSamples (voice.baseDelayMs);
 }
 
-void PitchShifter::setWindowLength (int v, float ms) noexcept
+void PitchShifter::setWindowLength (float ms) noexcept
 {
-    Voice& voice = voices[v];
     voice.windowMs = ms;
     voice.windowSamples = std::floor (msToSamples (ms));
-    for (int i = 0; i < numVoices; ++i)
-        updateRate (voices[i]);
+    updateRate();
 }
 
-void PitchShifter::setJitter (int v, float ms) noexcept
+void PitchShifter::setJitter (float ms) noexcept
 {
-    Voice& voice = voices[v];
     voice.jitterMs = ms;
     voice.jitterSamples = msToSamples (ms);
 }
 
-void PitchShifter::setSmoothingTime (int v, float ms) noexcept
+void PitchShifter::setSmoothingTime (float ms) noexcept
 {
     smoothingMs = ms;
-    updateSmoothing (voices[v]);
+    updateSmoothing();
 }
 
 void PitchShifter::clear() noexcept
 {
     inputLine.clear();
-    for (Voice& voice : voices)
-        voice.grainPhase = { 0.0f, 0.5f };
+    voice.grainPhase = { 0.0f, 0.5f };
 }
 
 float PitchShifter::nextOffset (float jitterSamples) noexcept
@@ -264,7 +238,7 @@ void PitchShifter::setInstructionSet (InstructionSet set) noexcept
     renderer = withFloat4 (set, [] (auto tag) -> Renderer { return &renderGrains<typename decltype (tag)::type>; });
 }
 
-void PitchShifter::sweepGrains (Voice& voice, int n, Sweep& sweep) noexcept
+void PitchShifter::sweepGrains (int n, Sweep& sweep) noexcept
 {
     // Both grains step through the block as if no sweep ended. Rounding keeps
     // each step monotonic, so when a grain's first and last phase lie in
@@ -292,11 +266,11 @@ void PitchShifter::sweepGrains (Voice& voice, int n, Sweep& sweep) noexcept
         if (sweep.steady[g])
             voice.grainPhase[g] = sweep.phase[g][n - 1];
         else
-            sweepWithJumps (voice, g, n, sweep);
+            sweepWithJumps (g, n, sweep);
     }
 }
 
-void PitchShifter::sweepWithJumps (Voice& voice, int grain, int n, Sweep& sweep) noexcept
+void PitchShifter::sweepWithJumps (int grain, int n, Sweep& sweep) noexcept
 {
     const float increment = voice.phaseIncrement;
     float phase = voice.grainPhase[grain];
@@ -323,9 +297,8 @@ void PitchShifter::sweepWithJumps (Voice& voice, int grain, int n, Sweep& sweep)
     voice.grainOffset[grain] = offset;
 }
 
-void PitchShifter::processVoice (float* output, int n, int v) noexcept
+void PitchShifter::process (float* output, int n) noexcept
 {
-    Voice& voice = voices[v];
     const float window = voice.windowSmoother.smoothTowards (voice.windowSamples, voice.smoothingCoefficient);
     const float baseDelay = voice.delaySmoother.smoothTowards (voice.baseDelaySamples, voice.smoothingCoefficient);
     const float top = baseDelay + window;
@@ -335,7 +308,7 @@ void PitchShifter::processVoice (float* output, int n, int v) noexcept
         const int count = std::min (n - start, Sweep::capacity);
 
         Sweep sweep;
-        sweepGrains (voice, count, sweep);
+        sweepGrains (count, sweep);
         renderer (sweep, inputLine, (inputLine.getWriteIndex() - start) & inputLine.getMask(), top, window, output + start, count);
     }
 }

@@ -19,8 +19,6 @@ namespace corvane
 class PitchShifter
 {
 public:
-    static constexpr int maxVoices = 4;
-
     PitchShifter();
 
     PitchShifter (const PitchShifter&) = delete;
@@ -28,12 +26,11 @@ public:
 
     void setSampleRate (float newSampleRate) noexcept;
     void setBlockSize (int n) noexcept;
-    // x > 0.5 plays the grains backwards.
-    void setReverse (int voice, float x) noexcept;
-    void setShift (int voice, float semitones) noexcept;
-    void setWindowLength (int voice, float ms) noexcept;
-    void setJitter (int voice, float ms) noexcept;
-    void setSmoothingTime (int voice, float ms) noexcept;
+    void setReverse (bool playBackwards) noexcept;
+    void setShift (float semitones) noexcept;
+    void setWindowLength (float ms) noexcept;
+    void setJitter (float ms) noexcept;
+    void setSmoothingTime (float ms) noexcept;
     void setBufferLength (std::int64_t n) { inputLine.setLength (n); }
     // Chooses the vector kernels; every set gives the same bits. Until told,
     // the shifter runs the best set of this processor.
@@ -47,15 +44,16 @@ public:
     // shifter has run before.
     void restartOffsets() noexcept { seed = initialSeed; }
 
-    // n samples of `voice` into output. Reads the input line but neither
+    // n samples into output. Reads the input line but neither
     // writes it nor moves its write position: the caller writes the block
     // first and advances afterwards. Blocks longer than the line's
     // maxBlockLength are rendered as consecutive blocks of that length.
-    void processVoice (float* output, int n, int voice) noexcept;
+    void process (float* output, int n) noexcept;
 
     DelayLine& getInputLine() noexcept { return inputLine; }
     const DelayLine& getInputLine() const noexcept { return inputLine; }
 
+    // The grains' settings and state.
     struct Voice
     {
         float jitterMs = 0.0f, jitterSamples = 0.0f;
@@ -72,7 +70,7 @@ public:
         SmoothedValue windowSmoother, delaySmoother;
     };
 
-    const Voice& getVoice (int v) const noexcept { return voices[v]; }
+    const Voice& getVoice() const noexcept { return voice; }
     std::int32_t getSeed() const noexcept { return seed; }
     float getSampleRate() const noexcept { return sampleRate; }
 
@@ -83,20 +81,19 @@ private:
     template <typename V>
     static void renderGrains (Sweep&, const DelayLine&, std::int64_t position, float top, float window, float* output, int n) noexcept;
 
-    void updateRate (Voice& voice) noexcept;
-    void updateSmoothing (Voice& voice) noexcept;
+    void updateRate() noexcept;
+    void updateSmoothing() noexcept;
     float msToSamples (float ms) const noexcept { return ms * sampleRate * 0.001f; }
     float nextOffset (float jitterSamples) noexcept;
-    void sweepGrains (Voice& voice, int n, Sweep& sweep) noexcept;
-    void sweepWithJumps (Voice& voice, int grain, int n, Sweep& sweep) noexcept;
+    void sweepGrains (int n, Sweep& sweep) noexcept;
+    void sweepWithJumps (int grain, int n, Sweep& sweep) noexcept;
 
     float sampleRate = 22000.0f;
     float blockLength = 16.0f;
     float smoothingMs = 200.0f;
     static constexpr std::int32_t initialSeed = 1235;
     std::int32_t seed = initialSeed;
-    int numVoices = 2;
-    std::array<Voice, maxVoices> voices;
+    Voice voice;
     DelayLine inputLine { 8192 };
     Renderer renderer = nullptr;
 };
