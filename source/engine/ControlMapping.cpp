@@ -4,7 +4,7 @@
 // the block steps only read the results.
 #include "engine/ReverbEngine.h"
 
-#include "engine/NetworkTables.h"
+#include "engine/RoomTables.h"
 #include "engine/components/Coefficients.h"
 
 #include <algorithm>
@@ -75,7 +75,7 @@ void ReverbEngine::updateDelayTimeTargets() noexcept
 {
     const float s = sizeFactor (parameters[sizeIndex].value);
     for (int t = 0; t < 6; ++t)
-        delayTimeTargets[t] = ((sampleRate * NetworkTables::delayTimesMs[t]) / 1000.0f) * s;
+        delayTimeTargets[t] = ((sampleRate * RoomTables::delayTimesMs[(size_t) t]) / 1000.0f) * s;
 }
 
 void ReverbEngine::selectAlgorithm() noexcept

@@ -1,6 +1,6 @@
 #include "engine/ReverbEngine.h"
 
-#include "engine/NetworkTables.h"
+#include "engine/RoomTables.h"
 #include "engine/components/Coefficients.h"
 
 #include <algorithm>
@@ -35,31 +35,9 @@ namespace
     // Starting engine values of controls 0..8, before the owner sets defaults.
     constexpr float startingValues[9] = { 0.5f, 0.0f, 0.0f, 0.91f, 0.5f, 200.0f, 8000.0f, 0.5f, 0.3f };
 
-    // The stage tables in ms, as handed to the networks at every rate change.
-    struct StageTables
+    const float* stageDelaysMs (int network) noexcept
     {
-        float small[4][4];
-        float large[2][8];
-    };
-
-    const StageTables& stageTables() noexcept
-    {
-        static const StageTables tables = [] {
-            StageTables t {};
-            for (int k = 0; k < 4; ++k)
-                for (int i = 0; i < 4; ++i)
-                    t.small[k][i] = NetworkTables::stageDelayMs (k, i);
-            for (int k = 0; k < 2; ++k)
-                for (int i = 0; i < 8; ++i)
-                    t.large[k][i] = NetworkTables::stageDelayMs (4 + k, i);
-            return t;
-        }();
-        return tables;
-    }
-
-    const float* networkTable (int k) noexcept
-    {
-        return k < 4 ? stageTables().small[k] : stageTables().large[k - 4];
+        return RoomTables::networkShapes[(size_t) network].stageMs.data();
     }
 } // namespace
 
@@ -123,7 +101,7 @@ ReverbEngine::ReverbEngine (InstructionSet set)
         DiffusionNetwork& network = networks[k];
         network.setSampleRate (sampleRate);
         network.setNumStages (4);
-        network.setDelayTimes (networkTable (k));
+        network.setDelayTimes (stageDelaysMs (k));
         configureNetwork (network, smallNetworkSettings);
     }
     for (int k = 4; k < 6; ++k)
@@ -132,7 +110,7 @@ ReverbEngine::ReverbEngine (InstructionSet set)
         // change re-applies it.
         DiffusionNetwork& network = networks[k];
         network.setSampleRate (sampleRate);
-        network.setDelayTimes (networkTable (k));
+        network.setDelayTimes (stageDelaysMs (k));
         network.setNumStages (8);
         configureNetwork (network, largeNetworkSettings);
     }
@@ -189,13 +167,13 @@ void ReverbEngine::setSampleRate (int rate)
     for (int k = 0; k < 4; ++k)
     {
         networks[k].setSampleRate (r);
-        networks[k].setDelayTimes (networkTable (k));
+        networks[k].setDelayTimes (stageDelaysMs (k));
     }
     for (int k = 0; k < 2; ++k)
     {
         pitchShifters[k].setSampleRate (r);
         networks[4 + k].setSampleRate (r);
-        networks[4 + k].setDelayTimes (networkTable (4 + k));
+        networks[4 + k].setDelayTimes (stageDelaysMs (4 + k));
     }
 
     updateDelayTimeTargets();

@@ -2,10 +2,11 @@
 // pre-emphasis), diffusion networks arranged by the reverb mode, de-emphasis,
 // the wet tap with the room's short delays, and a return stage that rotates
 // the channels into sum and difference and pitch-shifts them. The rooms are
-// data; the steps are shared. Networks and shifters keep state and draw
+// data (RoomTables.h); the steps are shared. Networks and shifters keep state and draw
 // random numbers, so the order of calls below is part of the sound.
 #include "engine/ReverbEngine.h"
 
+#include "engine/RoomTables.h"
 #include "engine/components/FilterChain.h"
 
 #include <array>
@@ -15,79 +16,7 @@ namespace corvane
 
 namespace
 {
-    enum class Side { left, right };
-
-    struct NetworkStage
-    {
-        int network;
-        Side side;
-        bool linearWhenDark; // dark rooms read these networks' stages linearly
-        bool lastOfSide;     // in bypass it writes straight into the side's return
-    };
-
-    struct DelayTap
-    {
-        int line;
-        int target; // index into the size-scaled delay times
-        Side side;
-    };
-
-    struct StereoRoom
-    {
-        std::array<NetworkStage, 6> networks;
-        int numNetworks;
-        std::array<DelayTap, 2> beforeTap; // heard in the wet output and fed back
-        int numBeforeTap;
-        std::array<DelayTap, 2> afterTap;  // only in the feedback path
-        int numAfterTap;
-        bool afterTapOnlyInBypass;
-        bool linearDelayReadsWhenDark;
-    };
-
-    constexpr auto L = Side::left;
-    constexpr auto R = Side::right;
-
-    // Targets: 0 37.8 ms, 1 39.1 ms, 2 43.6 ms, 3 45.3 ms, 4 83.056 ms, 5 86.3 ms.
-    constexpr StereoRoom bigStereo {
-        { { { 0, L, true, false }, { 3, L, true, false }, { 1, R, true, false }, { 2, R, true, false },
-            { 4, L, false, true }, { 5, R, false, true } } },
-        6,
-        {}, 0,
-        { { { 2, 4, L }, { 3, 5, R } } }, 2, false,
-        true,
-    };
-
-    constexpr StereoRoom mediumStereo {
-        { { { 4, L, true, true }, { 5, R, true, true } } },
-        2,
-        { { { 0, 0, L }, { 1, 1, R } } }, 2,
-        { { { 2, 2, L }, { 3, 3, R } } }, 2, true,
-        false,
-    };
-
-    constexpr StereoRoom smallStereo {
-        { { { 0, L, true, true }, { 1, R, true, true } } },
-        2,
-        { { { 0, 2, L }, { 1, 3, R } } }, 2,
-        {}, 0, false,
-        false,
-    };
-
-    const StereoRoom& stereoRoom (ReverbMode mode) noexcept
-    {
-        switch (mode)
-        {
-            case ReverbMode::bigStereo: return bigStereo;
-            case ReverbMode::mediumStereo: return mediumStereo;
-            default: return smallStereo;
-        }
-    }
-
-    // Mono: four networks in series inside the loop, then two output
-    // networks with different stage delays make the two channels.
-    constexpr int monoSeries[] = { 0, 1, 2, 3 };
-    constexpr int monoOutputLeft = 4, monoOutputRight = 5;
-    constexpr int monoBypassLine = 2, monoBypassTarget = 4; // 83.056 ms
+    using namespace RoomTables;
 
     constexpr float rotationGain = 0.70710677f; // 1 / sqrt 2
     constexpr float monoDualGain = 0.7071f;     // a hair below 1 / sqrt 2
@@ -180,12 +109,10 @@ void ReverbEngine::stereoBlockStep (const FlowDescription& flow) noexcept
     const bool bypass = flow.pitchFlow == PitchFlow::bypass;
 
     std::array<NetworkRead, 6> networkCalls;
-    for (int i = 0; i < room.numNetworks; ++i)
-    {
-        const NetworkStage& stage = room.networks[(size_t) i];
-        networkCalls[(size_t) i] = { stage.network, dark && stage.linearWhenDark };
-    }
-    beginNetworks (networkCalls.data(), room.numNetworks);
+    int numCalls = 0;
+    for (const ChainNetwork& stage : room.networks)
+        networkCalls[(size_t) numCalls++] = { stage.network, dark && stage.linearWhenDark };
+    beginNetworks (networkCalls.data(), numCalls);
 
     stereoInputStage();
     stereoConditioning();
@@ -196,9 +123,8 @@ void ReverbEngine::stereoBlockStep (const FlowDescription& flow) noexcept
     auto channel = [&] (Side side) -> Block& { return side == Side::left ? left : right; };
     auto work = [&] (Side side) -> Block& { return side == Side::left ? workLeft : workRight; };
 
-    for (int i = 0; i < room.numNetworks; ++i)
+    for (const ChainNetwork& stage : room.networks)
     {
-        const NetworkStage& stage = room.networks[static_cast<std::size_t> (i)];
         Block& in = work (stage.side);
         networks[(size_t) stage.network].endBlock (in.data(), (stage.lastOfSide ? channel (stage.side) : in).data());
     }
@@ -206,21 +132,19 @@ void ReverbEngine::stereoBlockStep (const FlowDescription& flow) noexcept
     runSideBySide (left.data(), right.data(), blockLength, deEmphasis[0].stepper(), deEmphasis[1].stepper());
 
     const bool linearReads = dark && room.linearDelayReadsWhenDark;
-    auto runTaps = [&] (const std::array<DelayTap, 2>& taps, int count) {
+    auto runTaps = [&] (const Rows<DelayTap, 2>& taps) {
         std::array<DelayCall, 2> calls;
-        for (int i = 0; i < count; ++i)
-        {
-            const DelayTap& tap = taps[static_cast<std::size_t> (i)];
-            calls[(size_t) i] = { tap.line, tap.target, &channel (tap.side), &channel (tap.side) };
-        }
+        int count = 0;
+        for (const DelayTap& tap : taps)
+            calls[(size_t) count++] = { tap.line, tap.target, &channel (tap.side), &channel (tap.side) };
         runDelays (calls.data(), count, linearReads);
     };
 
-    runTaps (room.beforeTap, room.numBeforeTap);
+    runTaps (room.beforeTap);
     stageLeft = left;
     stageRight = right;
     if (bypass || ! room.afterTapOnlyInBypass)
-        runTaps (room.afterTap, room.numAfterTap);
+        runTaps (room.afterTap);
 
     stereoReturnStage (flow.pitchFlow);
     stereoReturnCeiling.apply (feedback1.data(), blockLength);
@@ -232,14 +156,14 @@ void ReverbEngine::monoBlockStep (const FlowDescription& flow) noexcept
     const bool dark = flow.colour == Colour::dark;
     Block& x = workLeft;
 
-    const NetworkRead networkCalls[] = { { monoSeries[0], dark }, { monoSeries[1], dark }, { monoSeries[2], dark },
-                                         { monoSeries[3], dark }, { monoOutputLeft, false }, { monoOutputRight, false } };
+    const NetworkRead networkCalls[] = { { mono.series[0], dark }, { mono.series[1], dark }, { mono.series[2], dark },
+                                         { mono.series[3], dark }, { mono.outputLeft, false }, { mono.outputRight, false } };
     beginNetworks (networkCalls, 6);
 
     monoInputStage();
     monoConditioning();
 
-    for (int k : monoSeries)
+    for (int k : mono.series)
         networks[(size_t) k].endBlock (x.data(), x.data());
 
     // The return reads x de-emphasised, the output networks read it
@@ -260,15 +184,15 @@ void ReverbEngine::monoBlockStep (const FlowDescription& flow) noexcept
             break;
         case PitchFlow::bypass:
         {
-            const DelayCall call { monoBypassLine, monoBypassTarget, &x, &feedback1 };
+            const DelayCall call { mono.bypassLine, mono.bypassTarget, &x, &feedback1 };
             runDelays (&call, 1, false);
             break;
         }
     }
     monoReturnCeiling.apply (feedback1.data(), blockLength);
 
-    networks[monoOutputLeft].endBlock (workTemp.data(), stageLeft.data());
-    networks[monoOutputRight].endBlock (workTemp.data(), stageRight.data());
+    networks[(size_t) mono.outputLeft].endBlock (workTemp.data(), stageLeft.data());
+    networks[(size_t) mono.outputRight].endBlock (workTemp.data(), stageRight.data());
     runSideBySide (stageLeft.data(), stageRight.data(), blockLength, deEmphasis[0].stepper(), deEmphasis[1].stepper());
 }
 

@@ -1,6 +1,6 @@
 #include "engine/TailEstimate.h"
 
-#include "engine/NetworkTables.h"
+#include "engine/RoomTables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,11 +17,14 @@ namespace
     // Delay through one shifter: its base delay plus half a window, on average.
     constexpr double shifterDelayMs = 5.0 + 163.1 / 2.0;
 
+    const RoomTables::NetworkShape& shapeOf (int network) { return RoomTables::networkShapes[(size_t) network]; }
+
     double networkPassMs (int network, double size)
     {
+        const auto& shape = shapeOf (network);
         double sum = 0.0;
-        for (int i = 0; i < NetworkTables::stageCount (network); ++i)
-            sum += NetworkTables::stageDelayMs (network, i);
+        for (int i = 0; i < shape.numStages; ++i)
+            sum += shape.stageMs[(size_t) i];
         return sum * size;
     }
 
@@ -29,7 +32,8 @@ namespace
     // falls by g per round trip of its delay. The longest stage rings longest.
     double networkRingMs (int network, double size, double g)
     {
-        const double longest = NetworkTables::stageDelayMs (network, NetworkTables::stageCount (network) - 1) * size;
+        const auto& shape = shapeOf (network);
+        const double longest = shape.stageMs[(size_t) shape.numStages - 1] * size;
         const double roundTrips = g > 1e-6 ? decadesFor90dB / -std::log10 (g) : 0.0;
         return longest * (1.0 + roundTrips);
     }
@@ -38,18 +42,45 @@ namespace
     {
         std::vector<int> loopNetworks;   // inside the feedback loop
         std::vector<int> outputNetworks; // after the tap, outside the loop
-        double loopDelayMs;              // free delays in the loop, at full size
+        double loopDelayMs = 0.0;        // free delays in the loop, at full size
     };
 
-    Path pathOf (int room, bool bypass)
+    Path monoPath (bool bypass)
     {
-        switch (room)
-        {
-            case 0: return { { 0, 1, 2, 3 }, { 4 }, bypass ? NetworkTables::delayTimesMs[4] : 0.0 };
-            case 1: return { { 0, 3, 4 }, {}, NetworkTables::delayTimesMs[5] };
-            case 2: return { { 4 }, {}, NetworkTables::delayTimesMs[1] + (bypass ? NetworkTables::delayTimesMs[3] : 0.0) };
-            default: return { { 0 }, {}, NetworkTables::delayTimesMs[3] };
-        }
+        using RoomTables::mono;
+        Path path;
+        path.loopNetworks.assign (mono.series.begin(), mono.series.end());
+        path.outputNetworks = { mono.outputLeft };
+        if (bypass)
+            path.loopDelayMs = RoomTables::delayTimesMs[(size_t) mono.bypassTarget];
+        return path;
+    }
+
+    // The returns cross over, so a sound takes turns on the two sides. One
+    // pass counts the left side's networks and the right side's delays (in
+    // every room the longer of the two sides' delays).
+    Path stereoPath (const RoomTables::StereoRoom& room, bool bypass)
+    {
+        using RoomTables::Side;
+        Path path;
+        for (const auto& stage : room.networks)
+            if (stage.side == Side::left)
+                path.loopNetworks.push_back (stage.network);
+
+        auto addDelays = [&] (const auto& taps) {
+            for (const auto& tap : taps)
+                if (tap.side == Side::right)
+                    path.loopDelayMs += RoomTables::delayTimesMs[(size_t) tap.target];
+        };
+        addDelays (room.beforeTap);
+        if (bypass || ! room.afterTapOnlyInBypass)
+            addDelays (room.afterTap);
+        return path;
+    }
+
+    Path pathOf (ReverbMode room, bool bypass)
+    {
+        return room == ReverbMode::mono ? monoPath (bypass) : stereoPath (RoomTables::stereoRoom (room), bypass);
     }
 } // namespace
 
@@ -67,7 +98,7 @@ double estimateTailSeconds (const std::array<float, numParameters>& n) noexcept
 
     const double g = value (diffusionIndex);
     const double size = value (sizeIndex) * 0.9 + 0.1;
-    const int room = std::min (modeNumber (std::clamp (n[reverbModeIndex], 0.0f, 1.0f), 4), 3);
+    const auto room = static_cast<ReverbMode> (std::min (modeNumber (std::clamp (n[reverbModeIndex], 0.0f, 1.0f), 4), 3));
     const bool bypass = modeNumber (std::clamp (n[shiftModeIndex], 0.0f, 1.0f), 5) >= 4;
 
     const Path path = pathOf (room, bypass);
