@@ -13,7 +13,7 @@ void ReverbEngine::processSamples (const float* inLeft, const float* inRight, fl
                                    int numSamples) noexcept
 {
     // The flow is chosen once per call, so it never changes inside a host buffer.
-    const int flowIndex = algorithmIndex;
+    const FlowDescription callFlow = flow;
 
     int i = 0;
     while (i < numSamples)
@@ -36,7 +36,7 @@ void ReverbEngine::processSamples (const float* inLeft, const float* inRight, fl
                 return; // the buffer ends inside the block
         }
         blockPos = 0;
-        runBlockStep (FlowDescription::fromIndex (flowIndex));
+        runBlockStep (callFlow);
     }
 }
 
@@ -82,24 +82,6 @@ void ReverbEngine::clearIfNotFinite() noexcept
 
     ++nonFiniteClears;
     clear(); // discards the wet block just made as well
-}
-
-void ReverbEngine::stereoInputStage() noexcept
-{
-    // The returns cross over: the left return feeds the right input.
-    // A tiny square wave at half the block rate keeps every recursion of the
-    // loop out of subnormal numbers once the input falls silent.
-    kernels.stereoInput (feedback2.data(), feedback1.data(), stageLeft.data(), stageRight.data(), workLeft.data(),
-                         workRight.data(), feedbackGain, denormalBiasLeft, denormalBiasRight);
-    denormalBiasLeft = -denormalBiasLeft;
-    denormalBiasRight = -denormalBiasRight;
-}
-
-void ReverbEngine::monoInputStage() noexcept
-{
-    kernels.monoInput (stageLeft.data(), stageRight.data(), feedback1.data(), workLeft.data(), workRight.data(),
-                       feedbackGain, denormalBiasLeft);
-    denormalBiasLeft = -denormalBiasLeft;
 }
 
 } // namespace corvane

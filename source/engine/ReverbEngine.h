@@ -62,8 +62,6 @@ public:
     float getParameter (int index) const noexcept;
     void setParameter (int index, float normalised) noexcept;
     float normalisedDefault (int index) const noexcept;
-    void parameterChanged (int index) noexcept;
-    void selectAlgorithm() noexcept;
 
     //==============================================================================
     // Rate and reset.
@@ -86,6 +84,7 @@ public:
     //==============================================================================
     // State, for the owner and for tests.
 
+    const FlowDescription& getFlow() const noexcept { return flow; }
     int getAlgorithmIndex() const noexcept { return algorithmIndex; }
     std::int32_t getReverbMode() const noexcept { return reverbMode; }
     std::int32_t getShiftMode() const noexcept { return shiftMode; }
@@ -114,7 +113,13 @@ public:
     std::uint32_t getNonFiniteClears() const noexcept { return nonFiniteClears; }
 
 private:
-    // Block step of the frame and the flows' composable steps.
+    // Controls to settings (ControlSettings.cpp): what a control's new engine
+    // value sets, and the flow the modes choose.
+    void parameterChanged (int index) noexcept;
+    void selectAlgorithm() noexcept;
+    void updateDelayTimeTargets() noexcept;
+
+    // The block frame (BlockFrame.cpp) and the flows' composable steps (SignalFlows.cpp).
     void mixSamples (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count) noexcept;
     void runBlockStep (const FlowDescription& flow) noexcept;
     void stereoBlockStep (const FlowDescription& flow) noexcept;
@@ -145,7 +150,6 @@ private:
     void stereoReturnStage (PitchFlow pitchFlow) noexcept;
     void clearIfNotFinite() noexcept;
 
-    void updateDelayTimeTargets() noexcept;
     void sizeLinesForRate();
 
     // Members in construction order.
@@ -173,7 +177,8 @@ private:
     float lowCutFloor = 30.0f;
     float delayTimeSmoothing = 0.0f;
     std::array<float, 6> delayTimeTargets {};
-    std::int32_t algorithmIndex = 0;
+    FlowDescription flow = FlowDescription::fromIndex (0);
+    std::int32_t algorithmIndex = 0; // flow's index, as reported
     std::int32_t reverbMode = 0, shiftMode = 0, colourMode = 0;
     std::int32_t blockPos = 0;
     float wetGain = 0.0f, dryGain = 1.0f, feedbackGain = 0.0001f;

@@ -75,6 +75,24 @@ void ReverbEngine::rotate (const Block& a, const Block& b, Block& x, Block& y) n
     kernels.rotate (a.data(), b.data(), x.data(), y.data(), rotationGain);
 }
 
+void ReverbEngine::stereoInputStage() noexcept
+{
+    // The returns cross over: the left return feeds the right input.
+    // A tiny square wave at half the block rate keeps every recursion of the
+    // loop out of subnormal numbers once the input falls silent.
+    kernels.stereoInput (feedback2.data(), feedback1.data(), stageLeft.data(), stageRight.data(), workLeft.data(),
+                         workRight.data(), feedbackGain, denormalBiasLeft, denormalBiasRight);
+    denormalBiasLeft = -denormalBiasLeft;
+    denormalBiasRight = -denormalBiasRight;
+}
+
+void ReverbEngine::monoInputStage() noexcept
+{
+    kernels.monoInput (stageLeft.data(), stageRight.data(), feedback1.data(), workLeft.data(), workRight.data(),
+                       feedbackGain, denormalBiasLeft);
+    denormalBiasLeft = -denormalBiasLeft;
+}
+
 // Low cut, high cut and pre-emphasis, run together on both channels so that
 // their six recursions overlap.
 void ReverbEngine::stereoConditioning() noexcept

@@ -59,6 +59,7 @@ TEST (EngineParameters, AlgorithmIndexOfAllTwentyFourFlows)
     {
         rig.setModes (c.reverb, c.shift, c.colour);
         EXPECT_EQ (rig->getAlgorithmIndex(), c.index);
+        EXPECT_EQ (rig->getFlow().index(), c.index) << "the flow that runs is the one reported";
         EXPECT_EQ (FlowDescription::fromIndex (c.index).index(), c.index);
     }
 }

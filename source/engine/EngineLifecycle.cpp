@@ -1,3 +1,5 @@
+// Construction, rate changes, clearing and reseeding: where the engine gets
+// its memory and its components their fixed settings.
 #include "engine/ReverbEngine.h"
 
 #include "engine/RoomTables.h"
