@@ -115,13 +115,11 @@ struct Snapshot
     long long held() const { return bytesAllocated - bytesFreed; }
 };
 
-// As the plug-in does it: construct, the host's rate, every control to its default.
+// As the plug-in does it: construct and start up (at the host's rate here).
 std::unique_ptr<ReverbEngine> setUpEngine()
 {
     auto engine = std::make_unique<ReverbEngine>();
-    engine->setSampleRate (sampleRate);
-    for (int i = 0; i < numParameters; ++i)
-        engine->setParameter (i, engine->normalisedDefault (i));
+    engine->startUp (sampleRate);
     return engine;
 }
 
@@ -157,8 +155,7 @@ int main()
     const auto setUp = Snapshot::now() - beforeSecond;
     const long long peakDuringSetUp = counts.peakHeld - beforeSecond.held();
 
-    std::printf ("One ReverbEngine, built as the plug-in builds it (construct, setSampleRate (%d), every parameter to its default):\n",
-                 sampleRate);
+    std::printf ("One ReverbEngine, built as the plug-in builds it (construct, startUp (%d)):\n", sampleRate);
     std::printf ("  %-34s %10lld (%lld of them aligned new), %lld frees\n", "allocations during set-up:", setUp.allocations,
                  setUp.alignedAllocations, setUp.frees);
     printBytes ("bytes allocated during set-up:", setUp.bytesAllocated);

@@ -42,9 +42,7 @@ std::unique_ptr<ReverbEngine> makeEngine (int flowIndex)
 {
     const auto flow = FlowDescription::fromIndex (flowIndex);
     auto engine = std::make_unique<ReverbEngine>();
-    engine->setSampleRate (sampleRate);
-    for (int i = 0; i < numParameters; ++i)
-        engine->setParameter (i, engine->normalisedDefault (i));
+    engine->startUp (sampleRate);
     const float reverb[] = { 0.0f, 0.5f, 0.75f, 1.0f };
     const float shift[] = { 0.0f, 0.4f, 1.0f };
     engine->setParameter (reverbModeIndex, reverb[static_cast<int> (flow.reverbMode)]);

@@ -100,10 +100,7 @@ void soak (Run& run, int minutes, int rate)
 {
     const auto flow = FlowDescription::fromIndex (run.flow);
     auto engine = std::make_unique<ReverbEngine>();
-    engine->setSampleRate (48000);
-    for (int i = 0; i < numParameters; ++i)
-        engine->setParameter (i, engine->normalisedDefault (i));
-    engine->setSampleRate (rate);
+    engine->startUp (rate);
     const float reverb[] = { 0.0f, 0.5f, 0.75f, 1.0f };
     engine->setParameter (reverbModeIndex, reverb[static_cast<int> (flow.reverbMode)]);
     engine->setParameter (shiftModeIndex, shiftModeValues[run.shiftMode]);

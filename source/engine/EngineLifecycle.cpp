@@ -37,10 +37,6 @@ namespace
     // Starting engine values of controls 0..8, before the owner sets defaults.
     constexpr float startingValues[9] = { 0.5f, 0.0f, 0.0f, 0.91f, 0.5f, 200.0f, 8000.0f, 0.5f, 0.3f };
 
-    const float* stageDelaysMs (int network) noexcept
-    {
-        return RoomTables::networkShapes[(size_t) network].stageMs.data();
-    }
 } // namespace
 
 namespace
@@ -98,23 +94,15 @@ ReverbEngine::ReverbEngine (InstructionSet set)
         network.setSmoothingTime (smoothingTimeMs);
     };
 
-    for (int k = 0; k < 4; ++k)
+    for (size_t k = 0; k < networks.size(); ++k)
     {
+        // The stage count first: the delay times are set for the active stages only.
         DiffusionNetwork& network = networks[k];
+        const RoomTables::NetworkShape& shape = RoomTables::networkShapes[k];
         network.setSampleRate (sampleRate);
-        network.setNumStages (4);
-        network.setDelayTimes (stageDelaysMs (k));
-        configureNetwork (network, smallNetworkSettings);
-    }
-    for (int k = 4; k < 6; ++k)
-    {
-        // The table comes before the stage count here; the owner's first rate
-        // change re-applies it.
-        DiffusionNetwork& network = networks[k];
-        network.setSampleRate (sampleRate);
-        network.setDelayTimes (stageDelaysMs (k));
-        network.setNumStages (8);
-        configureNetwork (network, largeNetworkSettings);
+        network.setNumStages (shape.numStages);
+        network.setDelayTimes (shape.stageMs.data());
+        configureNetwork (network, k < 4 ? smallNetworkSettings : largeNetworkSettings);
     }
 
     // The 25 Hz emphasis pair is designed once, for 44.1 kHz, and never again.
@@ -127,13 +115,20 @@ ReverbEngine::ReverbEngine (InstructionSet set)
     blockPos = 0;
     for (Block* v : { &stageLeft, &stageRight, &workLeft, &workRight, &feedback1, &feedback2, &workTemp })
         v->samples.fill (0.0f);
-    algorithmIndex = 0;
 
     for (int i = 0; i <= modDepthIndex; ++i)
     {
         parameters[i].value = startingValues[i];
         parameterChanged (i);
     }
+}
+
+void ReverbEngine::startUp (int rate)
+{
+    setSampleRate (startUpRate);
+    for (int i = 0; i < numParameters; ++i)
+        setParameter (i, normalisedDefault (i));
+    setSampleRate (rate);
 }
 
 void ReverbEngine::sizeLinesForRate()
@@ -166,17 +161,13 @@ void ReverbEngine::setSampleRate (int rate)
     sizeLinesForRate();
     clear();
 
-    for (int k = 0; k < 4; ++k)
+    for (size_t k = 0; k < networks.size(); ++k)
     {
         networks[k].setSampleRate (r);
-        networks[k].setDelayTimes (stageDelaysMs (k));
+        networks[k].setDelayTimes (RoomTables::networkShapes[k].stageMs.data());
     }
-    for (int k = 0; k < 2; ++k)
-    {
-        pitchShifters[k].setSampleRate (r);
-        networks[4 + k].setSampleRate (r);
-        networks[4 + k].setDelayTimes (stageDelaysMs (4 + k));
-    }
+    for (auto& shifter : pitchShifters)
+        shifter.setSampleRate (r);
 
     updateDelayTimeTargets();
     parameterChanged (lowCutIndex);

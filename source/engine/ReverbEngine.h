@@ -64,7 +64,16 @@ public:
     float normalisedDefault (int index) const noexcept;
 
     //==============================================================================
-    // Rate and reset.
+    // Start-up, rate and reset.
+
+    // The rate the plug-in starts at, before the host's.
+    static constexpr int startUpRate = 48000;
+
+    // Brings a new engine to the plug-in's starting state: every control at
+    // its default at startUpRate, then `rate` as any later rate change, so an
+    // engine started at a rate is the one the plug-in runs at that rate.
+    // Until then the engine runs its own starting values at 44.1 kHz.
+    void startUp (int rate = startUpRate);
 
     // Hz. Rates outside 8 kHz .. 384 kHz are ignored. A new rate clears the audio state.
     void setSampleRate (int rate);

@@ -92,9 +92,9 @@ TarnwickCorvane::TarnwickCorvane()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       clock ([] { return juce::Time::getMillisecondCounter(); })
 {
-    // The engine is built for 44.1 kHz; the host's rate replaces 48 kHz at
-    // its first preparation or block.
-    engine.setSampleRate (48000);
+    // Every control at its default; the host's rate replaces the start-up
+    // rate at its first preparation or block.
+    engine.startUp();
 
     for (int i = 0; i < numParameters; ++i)
     {
@@ -114,10 +114,9 @@ TarnwickCorvane::TarnwickCorvane()
 
     notifier = std::make_unique<MessageThreadNotifier> (*this);
 
-    // Every control to its default; the current program (0) takes them over.
+    // The current program (0) takes over the defaults the engine started with.
     for (int i = 0; i < numParameters; ++i)
-        setParameter (i, engine.normalisedDefault (i));
-    applyPendingChanges();
+        currentSlot().values[(size_t) i].store (requested[(size_t) i].load());
 
     uiWidth = defaultUiWidth;
     uiHeight = defaultUiHeight;

@@ -1,4 +1,5 @@
 #include "EngineRig.h"
+#include "engine/RoomTables.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,54 @@ TEST (EngineLifecycle, FreshEngineHoldsItsOwnStartingValues)
         EXPECT_EQ (engine->getParameter (i), -1.0f) << "index " << i << " not set yet";
     EXPECT_EQ (std::string (engine->getRecord (wetDryIndex).name), " Wet Dry ");
     EXPECT_EQ (std::string (engine->getRecord (colourModeIndex).name), " Color Mode ");
+}
+
+TEST (EngineLifecycle, FreshEngineRunsEveryNetworkAtItsFullLength)
+{
+    // Used without a start-up or a rate change, at its own 44.1 kHz.
+    auto engine = std::make_unique<ReverbEngine>();
+    for (int k = 0; k < 6; ++k)
+    {
+        const auto& shape = RoomTables::networkShapes[(size_t) k];
+        const auto& network = engine->getNetwork (k);
+        ASSERT_EQ (network.getNumStages(), shape.numStages) << "network " << k;
+        const float longestMs = shape.stageMs[(size_t) shape.numStages - 1];
+        EXPECT_EQ (network.getMaxDelay(), (std::int32_t) ((44100.0f * longestMs) / 1000.0f)) << "network " << k;
+        EXPECT_GE (network.getStage (shape.numStages - 1).getLength(), network.getMaxDelay()) << "network " << k;
+        EXPECT_FLOAT_EQ (network.getStageRatio (0), shape.stageMs[0] / longestMs) << "network " << k;
+    }
+}
+
+TEST (EngineLifecycle, StartUpAtARateSoundsAsTheStartUpMovedToThatRate)
+{
+    // The plug-in starts its engine at 48 kHz and later takes the host's
+    // rate: startUp (rate) must be that engine, bit for bit.
+    const int rates[] = { 8000, 44100, 48000, 96000, 192000 };
+    const auto input = noiseBurst (4000, 20000, 9);
+    for (int rate : rates)
+        for (int index : { 0, 5, 7, 13, 22 })
+        {
+            auto started = std::make_unique<ReverbEngine>();
+            auto moved = std::make_unique<ReverbEngine>();
+            started->startUp (rate);
+            moved->startUp();
+            moved->setSampleRate (rate);
+            Stereo out[2];
+            int which = 0;
+            for (ReverbEngine* engine : { started.get(), moved.get() })
+            {
+                for (int i = 0; i < numParameters; ++i)
+                    ASSERT_EQ (engine->getParameter (i), engine->normalisedDefault (i)) << "index " << i;
+                selectFlow (*engine, FlowDescription::fromIndex (index));
+                engine->setParameter (feedbackIndex, 0.8f);
+                engine->reseed (4);
+                auto& o = out[which++];
+                o = input;
+                engine->processSamples (o.left.data(), o.right.data(), o.left.data(), o.right.data(), (int) o.size());
+            }
+            EXPECT_EQ (out[0].left, out[1].left) << "flow " << index << " at " << rate << " Hz";
+            EXPECT_EQ (out[0].right, out[1].right) << "flow " << index << " at " << rate << " Hz";
+        }
 }
 
 TEST (EngineLifecycle, RepeatedRateClearsOnlyTheFirstTime)

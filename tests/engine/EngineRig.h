@@ -1,7 +1,7 @@
 #pragma once
 
-// An engine set up the way the plug-in sets it up (48 kHz first, then every
-// control at its default), with a fixed random seed, plus signal helpers.
+// An engine started the way the plug-in starts it (every control at its
+// default), with a fixed random seed, plus signal helpers.
 
 #include "engine/ReverbEngine.h"
 #include "engine/components/RandomSource.h"
@@ -28,6 +28,17 @@ namespace modes
     constexpr float bright = 0.0f, dark = 1.0f;
 } // namespace modes
 
+// Selects `flow` through the three mode controls, as a host would.
+inline void selectFlow (ReverbEngine& engine, FlowDescription flow)
+{
+    const float reverb[] = { modes::mono, modes::bigStereo, modes::mediumStereo, modes::smallStereo };
+    const float pitch[] = { modes::single, modes::dual, modes::bypass };
+    const float colour[] = { modes::bright, modes::dark };
+    engine.setParameter (reverbModeIndex, reverb[(int) flow.reverbMode]);
+    engine.setParameter (shiftModeIndex, pitch[(int) flow.pitchFlow]);
+    engine.setParameter (colourModeIndex, colour[(int) flow.colour]);
+}
+
 class EngineRig
 {
 public:
@@ -35,10 +46,7 @@ public:
                         InstructionSet instructionSet = ReverbEngine::defaultInstructionSet())
         : engine (std::make_unique<ReverbEngine> (instructionSet))
     {
-        engine->setSampleRate (48000);
-        for (int i = 0; i < numParameters; ++i)
-            engine->setParameter (i, engine->normalisedDefault (i));
-        engine->setSampleRate (sampleRate);
+        engine->startUp (sampleRate);
         engine->reseed (seed);
     }
 
@@ -51,6 +59,9 @@ public:
         engine->setParameter (shiftModeIndex, shift);
         engine->setParameter (colourModeIndex, colour);
     }
+
+    // Flow `index` in FlowDescription's numbering.
+    void selectFlow (int index) { test::selectFlow (*engine, FlowDescription::fromIndex (index)); }
 
     // Runs `input` through in host buffers of `bufferSize` samples.
     Stereo process (const Stereo& input, int bufferSize = 512)
