@@ -1,6 +1,6 @@
 // Cost of every signal flow at 48 kHz stereo: nanoseconds per stereo sample
 // and the realtime factor (seconds of audio per second of one core).
-#include "engine/ReverbEngine.h"
+#include "BenchEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,23 +11,13 @@ using namespace corvane;
 
 namespace
 {
-constexpr int sampleRate = 48000;
+using bench::sampleRate;
 constexpr int hostBuffer = 512;
 
 void signalFlow (benchmark::State& state)
 {
     const int index = static_cast<int> (state.range (0));
-    const auto flow = FlowDescription::fromIndex (index);
-
-    auto engine = std::make_unique<ReverbEngine>();
-    engine->startUp (sampleRate);
-    const float reverb[] = { 0.0f, 0.5f, 0.75f, 1.0f };
-    const float shift[] = { 0.0f, 0.4f, 1.0f };
-    engine->setParameter (reverbModeIndex, reverb[static_cast<int> (flow.reverbMode)]);
-    engine->setParameter (shiftModeIndex, shift[static_cast<int> (flow.pitchFlow)]);
-    engine->setParameter (colourModeIndex, flow.colour == Colour::dark ? 1.0f : 0.0f);
-    engine->setParameter (feedbackIndex, 0.7f);
-    engine->reseed (1);
+    auto engine = bench::makeFlowEngine (index);
 
     RandomSource noise (3);
     std::vector<float> left (hostBuffer), right (hostBuffer);

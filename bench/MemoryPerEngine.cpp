@@ -1,7 +1,7 @@
 // Heap memory of one ReverbEngine, set up as the plug-in sets it up, and a
 // check that processing allocates nothing. A program of its own: it replaces
 // the global allocation functions to count every byte and call.
-#include "engine/ReverbEngine.h"
+#include "EngineRig.h"
 
 #include <algorithm>
 #include <atomic>
@@ -123,17 +123,6 @@ std::unique_ptr<ReverbEngine> setUpEngine()
     return engine;
 }
 
-void selectFlow (ReverbEngine& engine, int index)
-{
-    const auto flow = FlowDescription::fromIndex (index);
-    const float reverb[] = { 0.0f, 0.5f, 0.75f, 1.0f };
-    const float shift[] = { 0.0f, 0.4f, 1.0f };
-    engine.setParameter (reverbModeIndex, reverb[static_cast<int> (flow.reverbMode)]);
-    engine.setParameter (shiftModeIndex, shift[static_cast<int> (flow.pitchFlow)]);
-    engine.setParameter (colourModeIndex, flow.colour == Colour::dark ? 1.0f : 0.0f);
-    engine.setParameter (feedbackIndex, 0.7f);
-}
-
 void printBytes (const char* what, long long bytes)
 {
     std::printf ("  %-34s %10lld bytes = %.3f MB = %.3f MiB\n", what, bytes, bytes / 1e6, bytes / 1048576.0);
@@ -174,7 +163,8 @@ int main()
     const auto beforeProcessing = Snapshot::now();
     for (int index = 0; index < FlowDescription::count; ++index)
     {
-        selectFlow (*engine, index);
+        test::selectFlow (*engine, FlowDescription::fromIndex (index));
+        engine->setParameter (feedbackIndex, 0.7f);
         for (int done = 0; done < secondsPerFlow * sampleRate; done += hostBuffer)
         {
             for (int i = 0; i < hostBuffer; ++i)

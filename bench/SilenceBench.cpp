@@ -12,8 +12,7 @@
 //
 // after_vs_before is the ratio of the two costs on silence; the benchmark's
 // own time column is the three blocks together.
-#include "engine/ReverbEngine.h"
-#include "engine/components/RandomSource.h"
+#include "BenchEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +27,7 @@ using namespace corvane;
 
 namespace
 {
-constexpr int sampleRate = 48000;
+using bench::sampleRate;
 constexpr int hostBuffer = 512;
 
 enum Phase
@@ -37,21 +36,6 @@ enum Phase
     during = 1,
     after = 2
 };
-
-std::unique_ptr<ReverbEngine> makeEngine (int flowIndex)
-{
-    const auto flow = FlowDescription::fromIndex (flowIndex);
-    auto engine = std::make_unique<ReverbEngine>();
-    engine->startUp (sampleRate);
-    const float reverb[] = { 0.0f, 0.5f, 0.75f, 1.0f };
-    const float shift[] = { 0.0f, 0.4f, 1.0f };
-    engine->setParameter (reverbModeIndex, reverb[static_cast<int> (flow.reverbMode)]);
-    engine->setParameter (shiftModeIndex, shift[static_cast<int> (flow.pitchFlow)]);
-    engine->setParameter (colourModeIndex, flow.colour == Colour::dark ? 1.0f : 0.0f);
-    engine->setParameter (feedbackIndex, 0.7f);
-    engine->reseed (1);
-    return engine;
-}
 
 struct Block
 {
@@ -78,7 +62,8 @@ float peakOf (const Block& block)
 void blockCostAroundBurst (benchmark::State& state)
 {
     const int flowIndex = static_cast<int> (state.range (0));
-    std::unique_ptr<ReverbEngine> engines[] = { makeEngine (flowIndex), makeEngine (flowIndex), makeEngine (flowIndex) };
+    std::unique_ptr<ReverbEngine> engines[] = { bench::makeFlowEngine (flowIndex), bench::makeFlowEngine (flowIndex),
+                                                bench::makeFlowEngine (flowIndex) };
 
     Block in, out, silence;
     RandomSource random (7);

@@ -10,8 +10,7 @@
 //   corvane_soak [--minutes M] [--rate HZ] [--flow N] [--jobs N]
 //
 // Defaults: 10 minutes, 48000 Hz, all 24 flows, one thread per core.
-#include "engine/ReverbEngine.h"
-#include "engine/components/RandomSource.h"
+#include "EngineRig.h"
 
 #include <algorithm>
 #include <atomic>
@@ -40,8 +39,9 @@ struct Shift
 };
 constexpr Shift shifts[] = { { 0.0f, "-12" }, { 0.5f, "  0" }, { 1.0f, "+12" } };
 
-// Normalised Shift Mode values: single, dual, singleReverse, dualReverse, bypass.
-constexpr float shiftModeValues[] = { 0.0f, 0.4f, 0.6f, 0.8f, 1.0f };
+// Shift Mode values by mode number: single, dual, singleReverse, dualReverse, bypass.
+constexpr float shiftModeValues[] = { test::modes::single, test::modes::dual, test::modes::singleReverse,
+                                      test::modes::dualReverse, test::modes::bypass };
 constexpr const char* shiftModeNames[] = { "single", "dual", "singleReverse", "dualReverse", "bypass" };
 
 struct Run
@@ -101,10 +101,8 @@ void soak (Run& run, int minutes, int rate)
     const auto flow = FlowDescription::fromIndex (run.flow);
     auto engine = std::make_unique<ReverbEngine>();
     engine->startUp (rate);
-    const float reverb[] = { 0.0f, 0.5f, 0.75f, 1.0f };
-    engine->setParameter (reverbModeIndex, reverb[static_cast<int> (flow.reverbMode)]);
-    engine->setParameter (shiftModeIndex, shiftModeValues[run.shiftMode]);
-    engine->setParameter (colourModeIndex, flow.colour == Colour::dark ? 1.0f : 0.0f);
+    test::selectFlow (*engine, flow);
+    engine->setParameter (shiftModeIndex, shiftModeValues[run.shiftMode]); // the flow's forward or backward grains
     engine->setParameter (feedbackIndex, 1.0f);
     engine->setParameter (shiftIndex, shifts[run.shift].normalised);
     engine->reseed (1);
