@@ -2,8 +2,9 @@
 // pre-emphasis), diffusion networks arranged by the reverb mode, de-emphasis,
 // the wet tap with the room's short delays, and a return stage that rotates
 // the channels into sum and difference and pitch-shifts them. The rooms are
-// data (RoomTables.h); the steps are shared. Networks and shifters keep state and draw
-// random numbers, so the order of calls below is part of the sound.
+// data (RoomTables.h); the steps are shared. Networks and shifters keep
+// state and draw random numbers, so the order of calls below is part of the
+// sound.
 #include "engine/ReverbEngine.h"
 
 #include "engine/RoomTables.h"
