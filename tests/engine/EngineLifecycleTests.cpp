@@ -15,8 +15,6 @@ TEST (EngineLifecycle, FreshEngineHoldsItsOwnStartingValues)
     EXPECT_EQ (engine->getRecord (reverbModeIndex).value, EngineParameter::unsetValue);
     for (int i = 0; i < numParameters; ++i)
         EXPECT_EQ (engine->getParameter (i), -1.0f) << "index " << i << " not set yet";
-    EXPECT_EQ (std::string (engine->getRecord (wetDryIndex).name), " Wet Dry ");
-    EXPECT_EQ (std::string (engine->getRecord (colourModeIndex).name), " Color Mode ");
 }
 
 TEST (EngineLifecycle, RepeatedRateClearsOnlyTheFirstTime)

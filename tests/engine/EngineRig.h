@@ -23,9 +23,12 @@ struct Stereo
 // Normalised values that select each mode.
 namespace modes
 {
-    constexpr float mono = 0.0f, bigStereo = 0.5f, mediumStereo = 0.75f, smallStereo = 1.0f;
-    constexpr float single = 0.0f, dual = 0.4f, singleReverse = 0.6f, dualReverse = 0.8f, bypass = 1.0f;
-    constexpr float bright = 0.0f, dark = 1.0f;
+    constexpr float mono = normalisedForMode (reverbModeIndex, 0), bigStereo = normalisedForMode (reverbModeIndex, 1),
+                    mediumStereo = normalisedForMode (reverbModeIndex, 2), smallStereo = normalisedForMode (reverbModeIndex, 3);
+    constexpr float single = normalisedForMode (shiftModeIndex, 0), dual = normalisedForMode (shiftModeIndex, 1),
+                    singleReverse = normalisedForMode (shiftModeIndex, 2), dualReverse = normalisedForMode (shiftModeIndex, 3),
+                    bypass = normalisedForMode (shiftModeIndex, 4);
+    constexpr float bright = normalisedForMode (colourModeIndex, 0), dark = normalisedForMode (colourModeIndex, 1);
 } // namespace modes
 
 class EngineRig
