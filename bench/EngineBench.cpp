@@ -1,5 +1,6 @@
 // Cost of every signal flow at 48 kHz stereo: nanoseconds per stereo sample
 // and the realtime factor (seconds of audio per second of one core).
+#include "FlowSelection.h"
 #include "engine/ReverbEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -17,17 +18,12 @@ constexpr int hostBuffer = 512;
 void signalFlow (benchmark::State& state)
 {
     const int index = static_cast<int> (state.range (0));
-    const auto flow = FlowDescription::fromIndex (index);
 
     auto engine = std::make_unique<ReverbEngine>();
     engine->setSampleRate (sampleRate);
     for (int i = 0; i < numParameters; ++i)
         engine->setParameter (i, engine->normalisedDefault (i));
-    const float reverb[] = { 0.0f, 0.5f, 0.75f, 1.0f };
-    const float shift[] = { 0.0f, 0.4f, 1.0f };
-    engine->setParameter (reverbModeIndex, reverb[static_cast<int> (flow.reverbMode)]);
-    engine->setParameter (shiftModeIndex, shift[static_cast<int> (flow.pitchFlow)]);
-    engine->setParameter (colourModeIndex, flow.colour == Colour::dark ? 1.0f : 0.0f);
+    bench::selectFlow (*engine, index);
     engine->setParameter (feedbackIndex, 0.7f);
     engine->reseed (1);
 

@@ -1,6 +1,7 @@
 // Heap memory of one ReverbEngine, set up as the plug-in sets it up, and a
 // check that processing allocates nothing. A program of its own: it replaces
 // the global allocation functions to count every byte and call.
+#include "FlowSelection.h"
 #include "engine/ReverbEngine.h"
 
 #include <algorithm>
@@ -127,12 +128,7 @@ std::unique_ptr<ReverbEngine> setUpEngine()
 
 void selectFlow (ReverbEngine& engine, int index)
 {
-    const auto flow = FlowDescription::fromIndex (index);
-    const float reverb[] = { 0.0f, 0.5f, 0.75f, 1.0f };
-    const float shift[] = { 0.0f, 0.4f, 1.0f };
-    engine.setParameter (reverbModeIndex, reverb[static_cast<int> (flow.reverbMode)]);
-    engine.setParameter (shiftModeIndex, shift[static_cast<int> (flow.pitchFlow)]);
-    engine.setParameter (colourModeIndex, flow.colour == Colour::dark ? 1.0f : 0.0f);
+    bench::selectFlow (engine, index);
     engine.setParameter (feedbackIndex, 0.7f);
 }
 

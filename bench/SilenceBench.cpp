@@ -12,6 +12,7 @@
 //
 // after_vs_before is the ratio of the two costs on silence; the benchmark's
 // own time column is the three blocks together.
+#include "FlowSelection.h"
 #include "engine/ReverbEngine.h"
 #include "engine/components/RandomSource.h"
 
@@ -40,16 +41,11 @@ enum Phase
 
 std::unique_ptr<ReverbEngine> makeEngine (int flowIndex)
 {
-    const auto flow = FlowDescription::fromIndex (flowIndex);
     auto engine = std::make_unique<ReverbEngine>();
     engine->setSampleRate (sampleRate);
     for (int i = 0; i < numParameters; ++i)
         engine->setParameter (i, engine->normalisedDefault (i));
-    const float reverb[] = { 0.0f, 0.5f, 0.75f, 1.0f };
-    const float shift[] = { 0.0f, 0.4f, 1.0f };
-    engine->setParameter (reverbModeIndex, reverb[static_cast<int> (flow.reverbMode)]);
-    engine->setParameter (shiftModeIndex, shift[static_cast<int> (flow.pitchFlow)]);
-    engine->setParameter (colourModeIndex, flow.colour == Colour::dark ? 1.0f : 0.0f);
+    bench::selectFlow (*engine, flowIndex);
     engine->setParameter (feedbackIndex, 0.7f);
     engine->reseed (1);
     return engine;

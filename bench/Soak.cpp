@@ -10,6 +10,7 @@
 //   corvane_soak [--minutes M] [--rate HZ] [--flow N] [--jobs N]
 //
 // Defaults: 10 minutes, 48000 Hz, all 24 flows, one thread per core.
+#include "FlowSelection.h"
 #include "engine/ReverbEngine.h"
 #include "engine/components/RandomSource.h"
 
@@ -39,10 +40,6 @@ struct Shift
     const char* name;
 };
 constexpr Shift shifts[] = { { 0.0f, "-12" }, { 0.5f, "  0" }, { 1.0f, "+12" } };
-
-// Normalised Shift Mode values: single, dual, singleReverse, dualReverse, bypass.
-constexpr float shiftModeValues[] = { 0.0f, 0.4f, 0.6f, 0.8f, 1.0f };
-constexpr const char* shiftModeNames[] = { "single", "dual", "singleReverse", "dualReverse", "bypass" };
 
 struct Run
 {
@@ -104,10 +101,7 @@ void soak (Run& run, int minutes, int rate)
     for (int i = 0; i < numParameters; ++i)
         engine->setParameter (i, engine->normalisedDefault (i));
     engine->setSampleRate (rate);
-    const float reverb[] = { 0.0f, 0.5f, 0.75f, 1.0f };
-    engine->setParameter (reverbModeIndex, reverb[static_cast<int> (flow.reverbMode)]);
-    engine->setParameter (shiftModeIndex, shiftModeValues[run.shiftMode]);
-    engine->setParameter (colourModeIndex, flow.colour == Colour::dark ? 1.0f : 0.0f);
+    bench::selectFlow (*engine, run.flow, run.shiftMode);
     engine->setParameter (feedbackIndex, 1.0f);
     engine->setParameter (shiftIndex, shifts[run.shift].normalised);
     engine->reseed (1);
@@ -196,15 +190,13 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    // The shift modes that run each pitch flow: grains backwards, then forwards.
+    // The shift modes that run each pitch flow: grains backwards, then (the
+    // "Reverse" modes, two further on) forwards.
     auto shiftModesOf = [] (PitchFlow p) -> std::vector<int> {
-        switch (p)
-        {
-            case PitchFlow::single: return { 0, 2 };
-            case PitchFlow::dual: return { 1, 3 };
-            case PitchFlow::bypass: return { 4 };
-        }
-        return {};
+        const int backwards = bench::backwardsShiftModeOf (p);
+        if (p == PitchFlow::bypass)
+            return { backwards };
+        return { backwards, backwards + 2 };
     };
 
     std::vector<Run> runs;
@@ -249,7 +241,7 @@ int main (int argc, char** argv)
         if (run.flow != previousFlow)
             std::printf ("flow %2d (%s)\n", run.flow, flowName (run.flow).c_str());
         previousFlow = run.flow;
-        std::printf ("  %-13s shift %s:", shiftModeNames[run.shiftMode], shifts[run.shift].name);
+        std::printf ("  %-13s shift %s:", parameterTable[shiftModeIndex].modeNames[(size_t) run.shiftMode], shifts[run.shift].name);
         for (float p : run.peakPerMinute)
             std::printf (" %s", dB (p).c_str());
         const float outputPeak = *std::max_element (run.peakPerMinute.begin(), run.peakPerMinute.end());
