@@ -1,6 +1,6 @@
 // Cost of every signal flow at 48 kHz stereo: nanoseconds per stereo sample
 // and the realtime factor (seconds of audio per second of one core).
-#include "FlowSelection.h"
+#include "engine/FlowSelection.h"
 #include "engine/ReverbEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +23,7 @@ void signalFlow (benchmark::State& state)
     engine->setSampleRate (sampleRate);
     for (int i = 0; i < numParameters; ++i)
         engine->setParameter (i, engine->normalisedDefault (i));
-    bench::selectFlow (*engine, index);
+    selectFlow (*engine, index);
     engine->setParameter (feedbackIndex, 0.7f);
     engine->reseed (1);
 

@@ -1,7 +1,7 @@
 // Heap memory of one ReverbEngine, set up as the plug-in sets it up, and a
 // check that processing allocates nothing. A program of its own: it replaces
 // the global allocation functions to count every byte and call.
-#include "FlowSelection.h"
+#include "engine/FlowSelection.h"
 #include "engine/ReverbEngine.h"
 
 #include <algorithm>
@@ -126,9 +126,9 @@ std::unique_ptr<ReverbEngine> setUpEngine()
     return engine;
 }
 
-void selectFlow (ReverbEngine& engine, int index)
+void selectFlowWithFeedback (ReverbEngine& engine, int index)
 {
-    bench::selectFlow (engine, index);
+    selectFlow (engine, index);
     engine.setParameter (feedbackIndex, 0.7f);
 }
 
@@ -173,7 +173,7 @@ int main()
     const auto beforeProcessing = Snapshot::now();
     for (int index = 0; index < FlowDescription::count; ++index)
     {
-        selectFlow (*engine, index);
+        selectFlowWithFeedback (*engine, index);
         for (int done = 0; done < secondsPerFlow * sampleRate; done += hostBuffer)
         {
             for (int i = 0; i < hostBuffer; ++i)

@@ -12,7 +12,7 @@
 //
 // after_vs_before is the ratio of the two costs on silence; the benchmark's
 // own time column is the three blocks together.
-#include "FlowSelection.h"
+#include "engine/FlowSelection.h"
 #include "engine/ReverbEngine.h"
 #include "engine/components/RandomSource.h"
 
@@ -45,7 +45,7 @@ std::unique_ptr<ReverbEngine> makeEngine (int flowIndex)
     engine->setSampleRate (sampleRate);
     for (int i = 0; i < numParameters; ++i)
         engine->setParameter (i, engine->normalisedDefault (i));
-    bench::selectFlow (*engine, flowIndex);
+    selectFlow (*engine, flowIndex);
     engine->setParameter (feedbackIndex, 0.7f);
     engine->reseed (1);
     return engine;

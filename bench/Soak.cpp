@@ -10,7 +10,7 @@
 //   corvane_soak [--minutes M] [--rate HZ] [--flow N] [--jobs N]
 //
 // Defaults: 10 minutes, 48000 Hz, all 24 flows, one thread per core.
-#include "FlowSelection.h"
+#include "engine/FlowSelection.h"
 #include "engine/ReverbEngine.h"
 #include "engine/components/RandomSource.h"
 
@@ -101,7 +101,7 @@ void soak (Run& run, int minutes, int rate)
     for (int i = 0; i < numParameters; ++i)
         engine->setParameter (i, engine->normalisedDefault (i));
     engine->setSampleRate (rate);
-    bench::selectFlow (*engine, run.flow, run.shiftMode);
+    selectFlow (*engine, run.flow, run.shiftMode);
     engine->setParameter (feedbackIndex, 1.0f);
     engine->setParameter (shiftIndex, shifts[run.shift].normalised);
     engine->reseed (1);
@@ -193,7 +193,7 @@ int main (int argc, char** argv)
     // The shift modes that run each pitch flow: grains backwards, then (the
     // "Reverse" modes, two further on) forwards.
     auto shiftModesOf = [] (PitchFlow p) -> std::vector<int> {
-        const int backwards = bench::backwardsShiftModeOf (p);
+        const int backwards = backwardsShiftModeOf (p);
         if (p == PitchFlow::bypass)
             return { backwards };
         return { backwards, backwards + 2 };

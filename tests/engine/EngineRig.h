@@ -3,6 +3,7 @@
 // An engine set up the way the plug-in sets it up (48 kHz first, then every
 // control at its default), with a fixed random seed, plus signal helpers.
 
+#include "engine/FlowSelection.h"
 #include "engine/ReverbEngine.h"
 #include "engine/components/RandomSource.h"
 

@@ -25,10 +25,7 @@ const std::string fingerprintFile = std::string (CORVANE_TEST_DATA_DIR) + "/flow
 std::vector<double> fingerprint (int index)
 {
     EngineRig rig (48000, 1);
-    const float reverb[] = { modes::mono, modes::bigStereo, modes::mediumStereo, modes::smallStereo };
-    const float shift[] = { modes::single, modes::dual, modes::bypass };
-    const auto flow = FlowDescription::fromIndex (index);
-    rig.setModes (reverb[(int) flow.reverbMode], shift[(int) flow.pitchFlow], flow.colour == Colour::dark ? 1.0f : 0.0f);
+    selectFlow (*rig, index);
     rig->setParameter (feedbackIndex, 0.7f);
     rig->setParameter (shiftIndex, 0.75f); // +6 semitones
     rig->setParameter (modDepthIndex, 0.8f);

@@ -25,8 +25,6 @@ TEST (InstructionSets, EveryFlowGivesTheSameBitsWithEverySet)
 
     // Buffers of 37 samples put block edges everywhere; mid-stream changes
     // and a run past the modulators' first decision (7 s) cover the rest.
-    const float reverb[] = { modes::mono, modes::bigStereo, modes::mediumStereo, modes::smallStereo };
-    const float shift[] = { modes::single, modes::dual, modes::bypass };
     const auto input = noiseBurst (4800, 8 * 48000);
     for (int index = 0; index < FlowDescription::count; ++index)
     {
@@ -34,8 +32,7 @@ TEST (InstructionSets, EveryFlowGivesTheSameBitsWithEverySet)
         for (auto set : { InstructionSet::plain, InstructionSet::sse2 })
         {
             EngineRig rig (48000, 7, set);
-            const auto flow = FlowDescription::fromIndex (index);
-            rig.setModes (reverb[(int) flow.reverbMode], shift[(int) flow.pitchFlow], flow.colour == Colour::dark ? 1.0f : 0.0f);
+            selectFlow (*rig, index);
             rig->setParameter (feedbackIndex, 0.95f);
             rig->setParameter (shiftIndex, 0.3f);
             rig->setParameter (modDepthIndex, 1.0f);

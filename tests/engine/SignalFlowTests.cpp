@@ -12,13 +12,6 @@ namespace
 {
 constexpr size_t second = 48000;
 
-void selectFlow (EngineRig& rig, int index)
-{
-    const float reverb[] = { modes::mono, modes::bigStereo, modes::mediumStereo, modes::smallStereo };
-    const float shift[] = { modes::single, modes::dual, modes::bypass };
-    const auto flow = FlowDescription::fromIndex (index);
-    rig.setModes (reverb[(int) flow.reverbMode], shift[(int) flow.pitchFlow], flow.colour == Colour::dark ? 1.0f : 0.0f);
-}
 } // namespace
 
 TEST (SignalFlows, EveryFlowRingsFiniteFromANoiseBurst)
@@ -26,7 +19,7 @@ TEST (SignalFlows, EveryFlowRingsFiniteFromANoiseBurst)
     for (int index = 0; index < FlowDescription::count; ++index)
     {
         EngineRig rig;
-        selectFlow (rig, index);
+        selectFlow (*rig, index);
         ASSERT_EQ (rig->getAlgorithmIndex(), index);
         rig->setParameter (feedbackIndex, 0.7f);
         const auto out = rig.process (noiseBurst (second / 10, 2 * second));
@@ -191,7 +184,7 @@ TEST (SignalFlows, EveryRateRunsEveryFlowFinite)
         const auto length = (size_t) rate / 4;
         for (int index = 0; index < FlowDescription::count; ++index)
         {
-            selectFlow (rig, index);
+            selectFlow (*rig, index);
             rig->setParameter (feedbackIndex, 0.9f);
             rig->setParameter (shiftIndex, index % 2 == 0 ? 0.0f : 1.0f);
             const auto out = rig.process (noiseBurst (length / 2, length, (std::uint32_t) index));

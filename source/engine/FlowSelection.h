@@ -1,10 +1,10 @@
 #pragma once
 
 // Setting an engine's three mode controls so that it runs one of its 24
-// signal flows.
+// signal flows, for tests and benchmarks.
 #include "engine/ReverbEngine.h"
 
-namespace corvane::bench
+namespace corvane
 {
 
 // The shift mode that runs a pitch flow with its grains played backwards:
@@ -25,4 +25,4 @@ inline void selectFlow (ReverbEngine& engine, int flowIndex, int shiftMode = -1)
     engine.setParameter (colourModeIndex, normalisedForMode (colourModeIndex, static_cast<int> (flow.colour)));
 }
 
-} // namespace corvane::bench
+} // namespace corvane
