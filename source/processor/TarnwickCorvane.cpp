@@ -171,8 +171,9 @@ juce::StringArray TarnwickCorvane::getParameterItems (int index)
 
 float TarnwickCorvane::getValueForItem (int index, int item)
 {
+    // Item -1, "nothing selected", is 0, which still selects the first mode.
     const int count = getParameterItems (index).size();
-    return count > 0 ? normalisedForMode (index, juce::jlimit (0, count - 1, item)) : 0.0f;
+    return count > 0 ? normalisedForMode (index, juce::jlimit (-1, count - 1, item)) : 0.0f;
 }
 
 float TarnwickCorvane::getParameterDefaultValue (int index) const

@@ -83,8 +83,8 @@ public:
     static juce::Range<double> getParameterRange (int index);
     static juce::String getParameterUnit (int index);
     static juce::StringArray getParameterItems (int index);
-    // The normalised value that selects item `item` (0-based, held to the
-    // items) of a mode parameter; 0 for the others.
+    // The normalised value that selects item `item` (0-based) of a mode
+    // parameter: (item + 1) / count, held to 0..1. 0 for the others.
     static float getValueForItem (int index, int item);
 
     // Fills the program slots from a wrapped program-bank document.

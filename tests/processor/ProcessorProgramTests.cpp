@@ -87,7 +87,8 @@ TEST (Programs, ItemValuesSelectTheirModes)
     const Case cases[] = {
         { reverbModeIndex, 0, 0.25f }, { reverbModeIndex, 3, 1.0f },   { shiftModeIndex, 0, 0.2f },
         { shiftModeIndex, 3, 0.8f },   { shiftModeIndex, 4, 1.0f },    { colourModeIndex, 0, 0.5f },
-        { colourModeIndex, 1, 1.0f },  { colourModeIndex, 7, 1.0f },   { reverbModeIndex, -3, 0.25f },
+        { colourModeIndex, 1, 1.0f },  { colourModeIndex, 7, 1.0f },   { reverbModeIndex, -1, 0.0f },
+        { reverbModeIndex, -3, 0.0f },
         { feedbackIndex, 1, 0.0f },
     };
     ProcessorRig rig;
