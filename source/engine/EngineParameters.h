@@ -26,7 +26,7 @@ struct EngineParameter
     ParameterCurve curve = ParameterCurve::linear;
 };
 
-// The twelve records in index order, not yet set.
+// The twelve records in index order, from parameterTable, not yet set.
 std::array<EngineParameter, numParameters> makeParameterTable() noexcept;
 
 // Engine value of a normalised value along `curve`.

@@ -44,7 +44,9 @@ struct ParameterInfo
     const char* hostId;
     const char* displayName;   // as the editor captions it
     const char* unit;          // of the engine value; empty for fractions and modes
-    double min, max;           // engine range, as the knobs show it
+    // Engine range and default, in doubles so that a knob shows 0.99 as
+    // written; the engine runs the nearest floats.
+    double min, max;
     double defaultValue;       // engine value of a fresh plug-in
     ParameterCurve curve;
     const char* bankAttribute; // in program-bank documents
