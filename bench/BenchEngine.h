@@ -1,10 +1,10 @@
 #pragma once
 
 // The engine the flow benchmarks time: started as the plug-in starts it,
-// running one of the 24 flows at feedback 0.7 with a fixed seed. Flows are
-// selected as the engine tests select them (tests/engine/EngineRig.h).
+// running one of the 24 flows at feedback 0.7 with a fixed seed.
 
-#include "EngineRig.h"
+#include "engine/FlowSelection.h"
+#include "engine/ReverbEngine.h"
 
 #include <memory>
 
@@ -17,7 +17,7 @@ inline std::unique_ptr<ReverbEngine> makeFlowEngine (int flowIndex)
 {
     auto engine = std::make_unique<ReverbEngine>();
     engine->startUp (sampleRate);
-    test::selectFlow (*engine, FlowDescription::fromIndex (flowIndex));
+    selectFlow (*engine, flowIndex);
     engine->setParameter (feedbackIndex, 0.7f);
     engine->reseed (1);
     return engine;

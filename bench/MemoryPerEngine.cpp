@@ -1,7 +1,8 @@
 // Heap memory of one ReverbEngine, set up as the plug-in sets it up, and a
 // check that processing allocates nothing. A program of its own: it replaces
 // the global allocation functions to count every byte and call.
-#include "EngineRig.h"
+#include "engine/FlowSelection.h"
+#include "engine/ReverbEngine.h"
 
 #include <algorithm>
 #include <atomic>
@@ -163,7 +164,7 @@ int main()
     const auto beforeProcessing = Snapshot::now();
     for (int index = 0; index < FlowDescription::count; ++index)
     {
-        test::selectFlow (*engine, FlowDescription::fromIndex (index));
+        selectFlow (*engine, index);
         engine->setParameter (feedbackIndex, 0.7f);
         for (int done = 0; done < secondsPerFlow * sampleRate; done += hostBuffer)
         {

@@ -10,7 +10,9 @@
 //   corvane_soak [--minutes M] [--rate HZ] [--flow N] [--jobs N]
 //
 // Defaults: 10 minutes, 48000 Hz, all 24 flows, one thread per core.
-#include "EngineRig.h"
+#include "engine/FlowSelection.h"
+#include "engine/ReverbEngine.h"
+#include "engine/components/RandomSource.h"
 
 #include <algorithm>
 #include <atomic>
@@ -38,11 +40,6 @@ struct Shift
     const char* name;
 };
 constexpr Shift shifts[] = { { 0.0f, "-12" }, { 0.5f, "  0" }, { 1.0f, "+12" } };
-
-// Shift Mode values by mode number: single, dual, singleReverse, dualReverse, bypass.
-constexpr float shiftModeValues[] = { test::modes::single, test::modes::dual, test::modes::singleReverse,
-                                      test::modes::dualReverse, test::modes::bypass };
-constexpr const char* shiftModeNames[] = { "single", "dual", "singleReverse", "dualReverse", "bypass" };
 
 struct Run
 {
@@ -101,8 +98,7 @@ void soak (Run& run, int minutes, int rate)
     const auto flow = FlowDescription::fromIndex (run.flow);
     auto engine = std::make_unique<ReverbEngine>();
     engine->startUp (rate);
-    test::selectFlow (*engine, flow);
-    engine->setParameter (shiftModeIndex, shiftModeValues[run.shiftMode]); // the flow's forward or backward grains
+    selectFlow (*engine, run.flow, run.shiftMode); // the flow's forward or backward grains
     engine->setParameter (feedbackIndex, 1.0f);
     engine->setParameter (shiftIndex, shifts[run.shift].normalised);
     engine->reseed (1);
@@ -191,15 +187,13 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    // The shift modes that run each pitch flow: grains backwards, then forwards.
+    // The shift modes that run each pitch flow: grains backwards, then (the
+    // "Reverse" modes, two further on) forwards.
     auto shiftModesOf = [] (PitchFlow p) -> std::vector<int> {
-        switch (p)
-        {
-            case PitchFlow::single: return { 0, 2 };
-            case PitchFlow::dual: return { 1, 3 };
-            case PitchFlow::bypass: return { 4 };
-        }
-        return {};
+        const int backwards = backwardsShiftModeOf (p);
+        if (p == PitchFlow::bypass)
+            return { backwards };
+        return { backwards, backwards + 2 };
     };
 
     std::vector<Run> runs;
@@ -244,7 +238,7 @@ int main (int argc, char** argv)
         if (run.flow != previousFlow)
             std::printf ("flow %2d (%s)\n", run.flow, flowName (run.flow).c_str());
         previousFlow = run.flow;
-        std::printf ("  %-13s shift %s:", shiftModeNames[run.shiftMode], shifts[run.shift].name);
+        std::printf ("  %-13s shift %s:", parameterTable[shiftModeIndex].modeNames[(size_t) run.shiftMode], shifts[run.shift].name);
         for (float p : run.peakPerMinute)
             std::printf (" %s", dB (p).c_str());
         const float outputPeak = *std::max_element (run.peakPerMinute.begin(), run.peakPerMinute.end());

@@ -6,45 +6,44 @@
 #include "editor/assets/EditorAssets.h"
 #include "processor/TarnwickCorvane.h"
 
+#include <algorithm>
 #include <cmath>
-#include <utility>
+#include <iterator>
 
 namespace
 {
 //==============================================================================
 // Layout, in editor pixels.
 
+// What a knob adds to its parameter's facts: the step its value box rounds
+// to (it shows as many decimals as the step has) and its hint. Knob i edits
+// parameter i over the parameter's engine range, so that a value box shows
+// what is heard (the mod rate in Hz, 0 standing still) and a typed value is
+// the one the engine runs.
 struct KnobSetting
 {
-    const char* name;
-    double minimum, maximum, step;
-    const char* hint;
+    double step;
+    const char* explanation;
+    const char* secondHintLine = "use right mouse button to change knob behavior";
 };
 
-// Knob i edits parameter i. The ranges are what the knobs show, and they are
-// the engine's, so that a value box shows what is heard (the mod rate in Hz,
-// 0 standing still) and a typed value is the one the engine runs. The value
-// box shows as many decimals as the step has.
 const KnobSetting knobSettings[TarnwickCorvaneEditor::numKnobs] = {
-    { "mix", 0.0, 1.0, 0.01,
-      "mix: controls the balance of the input signal with the reverb \nuse right mouse button to change knob behavior" },
-    { "shift", -12.0, 12.0, 0.01,
-      "shift: sets the amount of pitch shift in semitones \nuse right mouse button to change knob behavior" },
-    { "feedback", 0.0, 1.0, 0.001,
-      "feedback: controls gain of output signal fed back into reverb \nuse right mouse button to change knob behavior" },
-    { "diffusion", 0.0, 0.99, 0.001,
-      "diffusion: controls the initial echo density \nset diffusion to 0.618 for backwards reverb" },
-    { "size", 0.0, 1.0, 0.01,
-      "size: sets the relative room size of the reverb \nuse right mouse button to change knob behavior" },
-    { "low cut", 10.0, 2000.0, 10.0,
-      "low cut: controls gain of low frequencies in the reverb \nuse right mouse button to change knob behavior" },
-    { "high cut", 100.0, 15000.0, 10.0,
-      "high cut: controls gain of high frequencies in the reverb \nuse right mouse button to change knob behavior" },
-    { "mod rate", 0.0, 5.0, 0.01,
-      "mod rate: controls the chorusing rate within the reverb \nuse right mouse button to change knob behavior" },
-    { "mod depth", 0.0, 1.0, 0.01,
-      "mod depth: controls the depth of chorusing within the reverb \nuse right mouse button to change knob behavior" },
+    { 0.01, "controls the balance of the input signal with the reverb" },
+    { 0.01, "sets the amount of pitch shift in semitones" },
+    { 0.001, "controls gain of output signal fed back into reverb" },
+    { 0.001, "controls the initial echo density", "set diffusion to 0.618 for backwards reverb" },
+    { 0.01, "sets the relative room size of the reverb" },
+    { 10.0, "controls gain of low frequencies in the reverb" },
+    { 10.0, "controls gain of high frequencies in the reverb" },
+    { 0.01, "controls the chorusing rate within the reverb" },
+    { 0.01, "controls the depth of chorusing within the reverb" },
 };
+
+// "name: explanation", as captions and hints begin.
+juce::String named (int parameterIndex, const char* text)
+{
+    return TarnwickCorvane::getParameterDisplayName (parameterIndex) + ": " + text;
+}
 
 juce::Rectangle<int> knobLabelBounds (int i) { return { 5 + 75 * i, 75, 75, 20 }; }
 juce::Rectangle<int> knobBounds (int i) { return { 10 + 75 * i, 95, 65, 85 }; }
@@ -62,35 +61,25 @@ juce::Colour blackWithAlpha (float alpha)
 struct SelectorSetting
 {
     int parameterIndex;
+    int hoverState;
     const char* componentName;
-    const char* caption;
     juce::Rectangle<int> captionBounds;
     juce::Justification captionJustification;
     juce::Rectangle<int> bounds;
     juce::Justification justification;
-    std::array<const char*, 5> items;   // item ids count from 1; unused entries are null
-    const char* tooltip;
+    const char* explanation;
 };
 
-const SelectorSetting reverbModeSetting {
-    9, "reverbModeComboBox", "reverb mode: ", { 20, 195, 100, 20 }, juce::Justification::centredLeft,
-    { 113, 195, 120, 20 }, juce::Justification::centredLeft,
-    { { "mono", "bigStereo", "mediumStereo", "smallStereo" } },
-    "reverb mode: selects the reverb algorithm to use"
-};
-
-const SelectorSetting pitchModeSetting {
-    10, "pitchModeComboBox", "pitch mode: ", { 250, 195, 100, 20 }, juce::Justification::centredRight,
-    { 350, 195, 130, 20 }, juce::Justification::centredLeft,
-    { { "single", "dual", "singleReverse", "dualReverse", "bypass" } },
-    "pitch mode: selects the pitch algorithm to use"
-};
-
-const SelectorSetting colorModeSetting {
-    11, "colorModeComboBox", "color mode: ", { 535, 195, 95, 20 }, juce::Justification::centredRight,
-    { 600, 195, 90, 20 }, juce::Justification::centredRight,
-    { { "bright", "dark" } },
-    "color mode: changes the brightness of the reverb"
+const SelectorSetting selectorSettings[TarnwickCorvaneEditor::numSelectors] = {
+    { corvane::reverbModeIndex, TarnwickCorvaneEditor::reverbModeHovered, "reverbModeComboBox",
+      { 20, 195, 100, 20 }, juce::Justification::centredLeft, { 113, 195, 120, 20 }, juce::Justification::centredLeft,
+      "selects the reverb algorithm to use" },
+    { corvane::shiftModeIndex, TarnwickCorvaneEditor::pitchModeHovered, "pitchModeComboBox",
+      { 250, 195, 100, 20 }, juce::Justification::centredRight, { 350, 195, 130, 20 }, juce::Justification::centredLeft,
+      "selects the pitch algorithm to use" },
+    { corvane::colourModeIndex, TarnwickCorvaneEditor::colorModeHovered, "colorModeComboBox",
+      { 535, 195, 95, 20 }, juce::Justification::centredRight, { 600, 195, 90, 20 }, juce::Justification::centredRight,
+      "changes the brightness of the reverb" },
 };
 
 // The selectors draw their text only: box, outline, button and arrow are
@@ -122,14 +111,6 @@ void installSharedLookAndFeel()
 
     juce::LookAndFeel::setDefaultLookAndFeel (sharedLookAndFeel);
 }
-
-// The item a selector shows for a mode: the mode the engine runs, from the
-// processor's own mapping of the normalised value (which rounds up), so that
-// what is shown is what is heard.
-int itemIdForMode (const juce::ComboBox& box, int modeNumber)
-{
-    return juce::jlimit (0, box.getNumItems() - 1, modeNumber) + 1;
-}
 } // namespace
 
 //==============================================================================
@@ -142,91 +123,9 @@ TarnwickCorvaneEditor::TarnwickCorvaneEditor (TarnwickCorvane& ownerToUse)
     versionText = juce::String ("version ") + corvane::versionString;
 
     for (int i = 0; i < numKnobs; ++i)
-    {
-        auto* label = new juce::Label ("hint", "label");
-        knobLabels[(size_t) i] = label;
-        addAndMakeVisible (label);
-        label->setText (knobSettings[i].name, juce::dontSendNotification);
-    }
-
-    for (int i = 0; i < numKnobs; ++i)
-    {
-        auto* label = knobLabels[(size_t) i];
-        label->setFont (TarnwickCorvaneLookAndFeel::editorFont());
-        label->setJustificationType (juce::Justification::horizontallyCentred);
-        label->setColour (juce::Label::textColourId, blackWithAlpha (knobNameAlpha (i)));
-    }
-
-    for (int i = 0; i < numKnobs; ++i)
-    {
-        auto* knob = new TarnwickSlider (juce::String (i));
-        knobs[(size_t) i] = knob;
-        addAndMakeVisible (knob);
-    }
-
-    for (int i = 0; i < numKnobs; ++i)
-    {
-        knobs[(size_t) i]->setRange (knobSettings[i].minimum, knobSettings[i].maximum, knobSettings[i].step);
-        knobs[(size_t) i]->setTooltip (knobSettings[i].hint);
-    }
-
-    for (int i = 0; i < numKnobs; ++i)
-    {
-        auto* knob = knobs[(size_t) i];
-        knob->addListener (this);
-        knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
-        knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 60, 20);
-        knob->setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xffffffff));
-        knob->setColour (juce::Slider::rotarySliderOutlineColourId, blackWithAlpha (knobDiscAlpha (i)));
-        knob->setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xff000000));
-        knob->setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0x00ffffff));
-        knob->setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
-        knob->setColour (juce::Slider::textBoxHighlightColourId, juce::Colour (0x00ffffff));
-        // The right mouse button opens the knob-behaviour menu instead of dragging.
-        knob->setPopupMenuEnabled (true);
-        knob->setNormalisedValue (owner.getParameter (i), false);
-    }
-
-    for (int i = 0; i < numKnobs; ++i)
-    {
-        knobLabels[(size_t) i]->setBounds (knobLabelBounds (i));
-        knobs[(size_t) i]->setBounds (knobBounds (i));
-    }
-
-    const auto makeSelector = [this] (const SelectorSetting& setting, juce::Label*& caption, juce::ComboBox*& box)
-    {
-        caption = new juce::Label ("hint", setting.caption);
-        addAndMakeVisible (caption);
-        caption->setBounds (setting.captionBounds);
-        caption->setFont (TarnwickCorvaneLookAndFeel::editorFont());
-        caption->setJustificationType (setting.captionJustification);
-        caption->setColour (juce::Label::textColourId, juce::Colour (0xff000000));
-
-        box = new juce::ComboBox (setting.componentName);
-        addAndMakeVisible (box);
-        box->setTooltip (setting.tooltip);
-        box->setBounds (setting.bounds);
-        box->setJustificationType (setting.justification);
-        for (const auto colourId : { juce::ComboBox::backgroundColourId, juce::ComboBox::outlineColourId,
-                                     juce::ComboBox::focusedOutlineColourId, juce::ComboBox::buttonColourId,
-                                     juce::ComboBox::arrowColourId })
-            box->setColour (colourId, invisibleBlue);
-        box->setColour (juce::ComboBox::textColourId, juce::Colour (0xff000000));
-
-        int itemId = 1;
-        for (const auto* item : setting.items)
-            if (item != nullptr)
-                box->addItem (item, itemId++);
-
-        box->setSelectedId (itemIdForMode (*box, owner.getModeNumber (setting.parameterIndex)),
-                            juce::dontSendNotification);
-        box->setTextWhenNothingSelected (setting.items[0]);
-        box->addListener (this);
-    };
-
-    makeSelector (reverbModeSetting, reverbModeLabel, reverbModeComboBox);
-    makeSelector (pitchModeSetting, pitchModeLabel, pitchModeComboBox);
-    makeSelector (colorModeSetting, colorModeLabel, colorModeComboBox);
+        makeKnob (i);
+    for (int k = 0; k < numSelectors; ++k)
+        makeSelector (k);
 
     hoveredControl = lastHoveredControl = 0;
 
@@ -243,6 +142,85 @@ TarnwickCorvaneEditor::~TarnwickCorvaneEditor()
 {
     owner.removeChangeListener (this);
     deleteAllChildren();
+}
+
+void TarnwickCorvaneEditor::makeKnob (int i)
+{
+    const auto& setting = knobSettings[i];
+
+    auto* label = new juce::Label ("hint", "label");
+    addAndMakeVisible (label);
+    label->setText (TarnwickCorvane::getParameterDisplayName (i), juce::dontSendNotification);
+    label->setFont (TarnwickCorvaneLookAndFeel::editorFont());
+    label->setJustificationType (juce::Justification::horizontallyCentred);
+    label->setColour (juce::Label::textColourId, blackWithAlpha (knobNameAlpha (i)));
+    label->setBounds (knobLabelBounds (i));
+
+    auto* knob = new TarnwickSlider (juce::String (i));
+    knobs[(size_t) i] = knob;
+    addAndMakeVisible (knob);
+    const auto range = TarnwickCorvane::getParameterRange (i);
+    knob->setRange (range.getStart(), range.getEnd(), setting.step);
+    knob->setTooltip (named (i, setting.explanation) + " \n" + setting.secondHintLine);
+    knob->addListener (this);
+    knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 60, 20);
+    knob->setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xffffffff));
+    knob->setColour (juce::Slider::rotarySliderOutlineColourId, blackWithAlpha (knobDiscAlpha (i)));
+    knob->setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xff000000));
+    knob->setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0x00ffffff));
+    knob->setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
+    knob->setColour (juce::Slider::textBoxHighlightColourId, juce::Colour (0x00ffffff));
+    // The right mouse button opens the knob-behaviour menu instead of dragging.
+    knob->setPopupMenuEnabled (true);
+    knob->setNormalisedValue (owner.getParameter (i), false);
+    knob->setBounds (knobBounds (i));
+}
+
+void TarnwickCorvaneEditor::makeSelector (int k)
+{
+    const auto& setting = selectorSettings[k];
+    const auto items = TarnwickCorvane::getParameterItems (setting.parameterIndex);
+
+    auto* caption = new juce::Label ("hint", named (setting.parameterIndex, ""));
+    addAndMakeVisible (caption);
+    caption->setBounds (setting.captionBounds);
+    caption->setFont (TarnwickCorvaneLookAndFeel::editorFont());
+    caption->setJustificationType (setting.captionJustification);
+    caption->setColour (juce::Label::textColourId, juce::Colour (0xff000000));
+
+    auto* box = new juce::ComboBox (setting.componentName);
+    selectors[(size_t) k] = box;
+    addAndMakeVisible (box);
+    box->setTooltip (named (setting.parameterIndex, setting.explanation));
+    box->setBounds (setting.bounds);
+    box->setJustificationType (setting.justification);
+    for (const auto colourId : { juce::ComboBox::backgroundColourId, juce::ComboBox::outlineColourId,
+                                 juce::ComboBox::focusedOutlineColourId, juce::ComboBox::buttonColourId,
+                                 juce::ComboBox::arrowColourId })
+        box->setColour (colourId, invisibleBlue);
+    box->setColour (juce::ComboBox::textColourId, juce::Colour (0xff000000));
+
+    // Item ids count from 1: item id m + 1 is mode m.
+    box->addItemList (items, 1);
+    showModeOf (k);
+    box->setTextWhenNothingSelected (items[0]);
+    box->addListener (this);
+}
+
+void TarnwickCorvaneEditor::showModeOf (int k)
+{
+    // The mode the engine runs, from the processor's own mapping of the
+    // normalised value (which rounds up), so that what is shown is what is heard.
+    auto* box = selectors[(size_t) k];
+    const int mode = owner.getModeNumber (selectorSettings[k].parameterIndex);
+    box->setSelectedId (juce::jlimit (0, box->getNumItems() - 1, mode) + 1, juce::dontSendNotification);
+}
+
+int TarnwickCorvaneEditor::knobIndexOf (const juce::Slider* slider) const
+{
+    const auto found = std::find (knobs.begin(), knobs.end(), slider);
+    return found != knobs.end() ? (int) std::distance (knobs.begin(), found) : -1;
 }
 
 juce::AudioProcessorParameter& TarnwickCorvaneEditor::parameter (int index) const
@@ -296,15 +274,12 @@ void TarnwickCorvaneEditor::updateHint()
         }
     }
 
-    const std::pair<juce::ComboBox*, int> selectors[] = { { reverbModeComboBox, reverbModeHovered },
-                                                          { pitchModeComboBox, pitchModeHovered },
-                                                          { colorModeComboBox, colorModeHovered } };
-    for (const auto& [box, state] : selectors)
+    for (int k = 0; k < numSelectors; ++k)
     {
-        if (box->isMouseOver (false))
+        if (selectors[(size_t) k]->isMouseOver (false))
         {
-            hintText = box->getTooltip();
-            hoveredControl = state;
+            hintText = selectors[(size_t) k]->getTooltip();
+            hoveredControl = selectorSettings[k].hoverState;
         }
     }
 
@@ -316,51 +291,34 @@ void TarnwickCorvaneEditor::updateHint()
 //==============================================================================
 void TarnwickCorvaneEditor::sliderDragStarted (juce::Slider* slider)
 {
-    parameter (slider->getName().getIntValue()).beginChangeGesture();
+    if (const int index = knobIndexOf (slider); index >= 0)
+        parameter (index).beginChangeGesture();
 }
 
 void TarnwickCorvaneEditor::sliderValueChanged (juce::Slider* slider)
 {
-    const int index = slider->getName().getIntValue();
-    parameter (index).setValueNotifyingHost ((float) knobs[(size_t) index]->getNormalisedValue());
+    if (const int index = knobIndexOf (slider); index >= 0)
+        parameter (index).setValueNotifyingHost ((float) knobs[(size_t) index]->getNormalisedValue());
 }
 
 void TarnwickCorvaneEditor::sliderDragEnded (juce::Slider* slider)
 {
-    parameter (slider->getName().getIntValue()).endChangeGesture();
+    if (const int index = knobIndexOf (slider); index >= 0)
+        parameter (index).endChangeGesture();
 }
 
 void TarnwickCorvaneEditor::comboBoxChanged (juce::ComboBox* box)
 {
     // The values sit on the items' own positions, where the engine's
     // rounding up and the item ids agree.
-    const float id = (float) box->getSelectedId();
-    int index = -1;
-    float value = 0.0f;
-
-    if (box == reverbModeComboBox)
-    {
-        index = reverbModeSetting.parameterIndex;
-        value = id * 0.25f;
-    }
-    else if (box == pitchModeComboBox)
-    {
-        index = pitchModeSetting.parameterIndex;
-        value = id / 5.0f;
-    }
-    else if (box == colorModeComboBox)
-    {
-        index = colorModeSetting.parameterIndex;
-        value = id * 0.5f;
-    }
-    else
-    {
+    const auto found = std::find (selectors.begin(), selectors.end(), box);
+    if (found == selectors.end())
         return;
-    }
 
+    const int index = selectorSettings[std::distance (selectors.begin(), found)].parameterIndex;
     auto& target = parameter (index);
     target.beginChangeGesture();
-    target.setValueNotifyingHost (value);
+    target.setValueNotifyingHost (TarnwickCorvane::getValueForItem (index, box->getSelectedId() - 1));
     target.endChangeGesture();
 }
 
@@ -377,11 +335,8 @@ void TarnwickCorvaneEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     for (int i = 0; i < numKnobs; ++i)
         knobs[(size_t) i]->setNormalisedValue (owner.getParameter (i), false);
 
-    const std::pair<juce::ComboBox*, int> selectors[] = { { reverbModeComboBox, reverbModeSetting.parameterIndex },
-                                                          { pitchModeComboBox, pitchModeSetting.parameterIndex },
-                                                          { colorModeComboBox, colorModeSetting.parameterIndex } };
-    for (const auto& [box, parameterIndex] : selectors)
-        box->setSelectedId (itemIdForMode (*box, owner.getModeNumber (parameterIndex)), juce::dontSendNotification);
+    for (int k = 0; k < numSelectors; ++k)
+        showModeOf (k);
 
     setSize (owner.getUiWidth(), owner.getUiHeight());
 }

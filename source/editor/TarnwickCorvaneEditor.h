@@ -22,6 +22,7 @@ class TarnwickCorvaneEditor : public juce::AudioProcessorEditor,
 {
 public:
     static constexpr int numKnobs = 9;
+    static constexpr int numSelectors = 3;
 
     // Hover states: knob i is i, the selectors are these.
     static constexpr int reverbModeHovered = 10;
@@ -45,20 +46,19 @@ public:
     const juce::String& getHintText() const noexcept { return hintText; }
 
 private:
+    void makeKnob (int index);
+    void makeSelector (int selector);
     void updateHint();
+    void showModeOf (int selector);
+    // The parameter a knob edits (knob i edits parameter i), or -1.
+    int knobIndexOf (const juce::Slider* slider) const;
     juce::AudioProcessorParameter& parameter (int index) const;
 
     TarnwickCorvane& owner;
 
     // Children, owned by the component tree and deleted by the destructor.
     std::array<TarnwickSlider*, numKnobs> knobs {};
-    std::array<juce::Label*, numKnobs> knobLabels {};
-    juce::Label* reverbModeLabel = nullptr;
-    juce::Label* pitchModeLabel = nullptr;
-    juce::Label* colorModeLabel = nullptr;
-    juce::ComboBox* reverbModeComboBox = nullptr;
-    juce::ComboBox* pitchModeComboBox = nullptr;
-    juce::ComboBox* colorModeComboBox = nullptr;
+    std::array<juce::ComboBox*, numSelectors> selectors {};
 
     int hoveredControl = 0;
     int lastHoveredControl = 0;

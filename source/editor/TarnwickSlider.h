@@ -2,22 +2,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The editor's knob: a juce::Slider with its own position mapping and a
-// conversion to and from the processor's normalised 0..1 parameter values.
-//
-// The mapping uses the slider's skew factor as an exponent, either one-sided
-// (from the minimum) or bipolar (mirrored about zero, for ranges -max..max).
-// With the default skew factor of 1 both are the plain linear map.
+// The editor's knob: a juce::Slider, positioned linearly over its range, with
+// a conversion to and from the processor's normalised 0..1 parameter values.
 class TarnwickSlider : public juce::Slider
 {
 public:
-    enum class Skew
-    {
-        oneSided,
-        bipolar
-    };
-
-    explicit TarnwickSlider (const juce::String& componentName, Skew skewToUse = Skew::oneSided);
+    explicit TarnwickSlider (const juce::String& componentName);
     ~TarnwickSlider() override;
 
     // Sets the knob from a normalised value, linearly over the range whatever
@@ -25,13 +15,6 @@ public:
     void setNormalisedValue (double normalised, bool notify);
     double getNormalisedValue() const;
 
-    double proportionOfLengthToValue (double proportion) override;
-    double valueToProportionOfLength (double value) override;
-
-    Skew getSkew() const noexcept { return skew; }
-
 private:
-    const Skew skew;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnwickSlider)
 };

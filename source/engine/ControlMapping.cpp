@@ -10,18 +10,7 @@ namespace corvane
 
 namespace
 {
-    bool isModeParameter (int index) noexcept { return index >= reverbModeIndex; }
     bool isValidIndex (int index) noexcept { return index >= 0 && index < numParameters; }
-
-    int modeCount (int index) noexcept
-    {
-        switch (index)
-        {
-            case reverbModeIndex: return 4;
-            case shiftModeIndex: return 5;
-            default: return 2;
-        }
-    }
 } // namespace
 
 float ReverbEngine::getParameter (int index) const noexcept
@@ -46,11 +35,11 @@ void ReverbEngine::setParameter (int index, float normalised) noexcept
         return;
 
     p.normalised = normalised;
-    p.value = mapNormalised (p, isModeParameter (index) ? p.curve : ParameterCurve::linear, normalised);
+    p.value = mapNormalised (p, p.curve, normalised);
 
-    if (isModeParameter (index))
+    if (parameterTable[(size_t) index].isMode())
     {
-        const std::int32_t mode = modeNumber (normalised, modeCount (index));
+        const std::int32_t mode = modeNumberOf (index, normalised);
         (index == reverbModeIndex ? reverbMode : index == shiftModeIndex ? shiftMode : colourMode) = mode;
     }
 

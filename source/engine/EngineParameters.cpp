@@ -7,63 +7,28 @@ namespace corvane
 
 std::array<EngineParameter, numParameters> makeParameterTable() noexcept
 {
-    auto record = [] (const char* name, float min, float max, float defaultValue, ParameterCurve curve) {
-        EngineParameter p;
-        p.name = name;
-        p.min = min;
-        p.max = max;
-        p.defaultValue = defaultValue;
-        p.curve = curve;
-        return p;
-    };
-    constexpr auto linear = ParameterCurve::linear;
-    constexpr auto span = ParameterCurve::span;
-
-    return { {
-        record (" Wet Dry ", 0.0f, 1.0f, 0.5f, linear),
-        record (" Shift ", -12.0f, 12.0f, 12.0f, linear),
-        record (" Feedback ", 0.0f, 1.0f, 0.0f, linear),
-        record (" Diffusion ", 0.0f, 0.99f, 0.91f, linear),
-        record (" Size ", 0.0f, 1.0f, 0.5f, linear),
-        record (" Low Cut ", 10.0f, 2000.0f, 10.0f, linear),
-        record (" High Cut ", 100.0f, 15000.0f, 8000.0f, linear),
-        record (" Mod Rate ", 0.0f, 5.0f, 0.5f, linear),
-        record (" Mod Depth ", 0.0f, 1.0f, 0.3f, linear),
-        record (" Reverb Mode ", 1.0f, 4.0f, 1.0f, span),
-        record (" Shift Mode ", 1.0f, 5.0f, 1.0f, span),
-        record (" Color Mode ", 1.0f, 2.0f, 1.0f, span),
-    } };
+    std::array<EngineParameter, numParameters> records;
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        const ParameterInfo& row = parameterTable[i];
+        records[i].min = static_cast<float> (row.min);
+        records[i].max = static_cast<float> (row.max);
+        records[i].defaultValue = static_cast<float> (row.defaultValue);
+        records[i].curve = row.curve;
+    }
+    return records;
 }
 
 float mapNormalised (const EngineParameter& p, ParameterCurve curve, float n) noexcept
 {
-    switch (curve)
-    {
-        case ParameterCurve::power:
-        {
-            const float t = n > 0.0f ? static_cast<float> (std::exp (std::log (static_cast<double> (n)) / p.exponent)) : n;
-            return p.min + (p.max - p.min) * t;
-        }
-        case ParameterCurve::bipolarPower:
-            if (n > 0.5f)
-                return p.max * static_cast<float> (std::pow (static_cast<double> (2.0f * n - 1.0f), 1.0 / p.exponent));
-            if (n < 0.5f)
-                return -p.max * static_cast<float> (std::pow (static_cast<double> (1.0f - 2.0f * n), 1.0 / p.exponent));
-            return 0.0f;
-        case ParameterCurve::span:
-            return (p.max - p.min) * n;
-        case ParameterCurve::linear:
-        default:
-            return p.min + (p.max - p.min) * n;
-    }
+    if (curve == ParameterCurve::span)
+        return (p.max - p.min) * n;
+    return p.min + (p.max - p.min) * n;
 }
 
 float normalisedDefaultOf (const EngineParameter& p) noexcept
 {
-    const float ratio = (p.defaultValue - p.min) / (p.max - p.min);
-    if (p.curve == ParameterCurve::power)
-        return static_cast<float> (std::pow (static_cast<double> (ratio), static_cast<double> (p.exponent)));
-    return ratio;
+    return (p.defaultValue - p.min) / (p.max - p.min);
 }
 
 std::int32_t modeNumber (float normalised, int modeCount) noexcept
@@ -74,6 +39,12 @@ std::int32_t modeNumber (float normalised, int modeCount) noexcept
     if (! (m > 0.0f))
         return 0;
     return m < 1.0e9f ? static_cast<std::int32_t> (m) : 1000000000;
+}
+
+std::int32_t modeNumberOf (int index, float normalised) noexcept
+{
+    const bool valid = index >= 0 && index < numParameters;
+    return modeNumber (normalised, valid ? parameterTable[(size_t) index].modeCount() : 0);
 }
 
 } // namespace corvane

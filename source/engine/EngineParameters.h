@@ -1,40 +1,16 @@
 #pragma once
 
+#include "engine/ParameterTable.h"
+
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace corvane
 {
 
-// Parameter indices, shared by the engine, the processor, the program bank
-// and the saved state.
-enum ParameterIndex : int
-{
-    wetDryIndex = 0,
-    shiftIndex,
-    feedbackIndex,
-    diffusionIndex,
-    sizeIndex,
-    lowCutIndex,
-    highCutIndex,
-    modRateIndex,
-    modDepthIndex,
-    reverbModeIndex,
-    shiftModeIndex,
-    colourModeIndex,
-    numParameters
-};
-
-enum class ParameterCurve : std::int32_t
-{
-    linear = 0,       // min + (max - min) n
-    power = 1,        // min + (max - min) n^(1/exponent)
-    bipolarPower = 2, // +-max |2n - 1|^(1/exponent), 0 at n = 0.5
-    span = 3,         // (max - min) n, no offset
-};
-
-// One control of the engine. Engine values are in the control's unit:
-// semitones for Shift, Hz for the cuts and Mod Rate, fractions otherwise.
+// The engine's live record of one control, set up from its row of
+// parameterTable. Engine values are in the row's unit.
 struct EngineParameter
 {
     // Markers of a record that has never been set: a normalised value of -1
@@ -48,12 +24,9 @@ struct EngineParameter
     float value = unsetValue;
     float normalised = unsetNormalised;
     ParameterCurve curve = ParameterCurve::linear;
-    float exponent = 1.0f;
-    const char* name = "";
-    const char* label = " ";
 };
 
-// The twelve records in index order, not yet set.
+// The twelve records in index order, from parameterTable, not yet set.
 std::array<EngineParameter, numParameters> makeParameterTable() noexcept;
 
 // Engine value of a normalised value along `curve`.
@@ -62,8 +35,22 @@ float mapNormalised (const EngineParameter& p, ParameterCurve curve, float norma
 // The normalised value whose engine value is the record's default.
 float normalisedDefaultOf (const EngineParameter& p) noexcept;
 
-// Mode number of a mode control with `modeCount` modes: ceil(count n) - 1 in
-// single precision (so 0.2, 0.4, ... land in the lower mode), at least 0.
+//==============================================================================
+// Mode number <-> normalised value, for the mode controls.
+
+// ceil(count n) - 1 in single precision for a control with `modeCount`
+// modes (so 0.2, 0.4, ... land in the lower mode), at least 0.
 std::int32_t modeNumber (float normalised, int modeCount) noexcept;
+
+// The mode that `normalised` selects on mode control `index`; 0 for any
+// other index.
+std::int32_t modeNumberOf (int index, float normalised) noexcept;
+
+// The value that selects `mode` on mode control `index`: (mode + 1) / count,
+// the top of the mode's span, where a selector puts the mode's item.
+constexpr float normalisedForMode (int index, int mode) noexcept
+{
+    return static_cast<float> (mode + 1) / static_cast<float> (parameterTable[(std::size_t) index].modeCount());
+}
 
 } // namespace corvane

@@ -98,8 +98,8 @@ double estimateTailSeconds (const std::array<float, numParameters>& n) noexcept
 
     const double g = value (diffusionIndex);
     const double size = value (sizeIndex) * 0.9 + 0.1;
-    const auto room = static_cast<ReverbMode> (std::min (modeNumber (std::clamp (n[reverbModeIndex], 0.0f, 1.0f), 4), 3));
-    const bool bypass = modeNumber (std::clamp (n[shiftModeIndex], 0.0f, 1.0f), 5) >= 4;
+    const auto room = static_cast<ReverbMode> (std::min (modeNumberOf (reverbModeIndex, std::clamp (n[reverbModeIndex], 0.0f, 1.0f)), 3));
+    const bool bypass = modeNumberOf (shiftModeIndex, std::clamp (n[shiftModeIndex], 0.0f, 1.0f)) >= 4;
 
     const Path path = pathOf (room, bypass);
     double passMs = path.loopDelayMs * size + (bypass ? 0.0 : shifterDelayMs);

@@ -1,5 +1,6 @@
 #include "processor/CorvaneParameter.h"
 
+#include "engine/ParameterTable.h"
 #include "processor/NumberText.h"
 #include "processor/TarnwickCorvane.h"
 
@@ -8,16 +9,14 @@
 namespace corvane
 {
 
-const char* const parameterIds[12] = { "wetDry",  "shift",  "feedback", "diffusion",  "size",      "lowCut",
-                                       "highCut", "modRate", "modDepth", "reverbMode", "shiftMode", "colorMode" };
-
 namespace
 {
     float sanitised (float value) { return std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f; }
 } // namespace
 
 CorvaneParameter::CorvaneParameter (TarnwickCorvane& ownerToUse, int parameterIndex)
-    : juce::AudioProcessorParameterWithID (juce::ParameterID { parameterIds[parameterIndex], 1 }, parameterIds[parameterIndex]),
+    : juce::AudioProcessorParameterWithID (juce::ParameterID { parameterTable[(size_t) parameterIndex].hostId, 1 },
+                                           parameterTable[(size_t) parameterIndex].hostId),
       owner (ownerToUse),
       index (parameterIndex)
 {

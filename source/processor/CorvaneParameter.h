@@ -27,7 +27,4 @@ private:
     const int index;
 };
 
-// Host identifiers: stored in projects, never to change.
-extern const char* const parameterIds[12];
-
 } // namespace corvane

@@ -11,25 +11,12 @@ namespace
 {
     constexpr int bankSize = 8;
 
-    struct ProgramAttribute
+    float readValue (const XmlNode& program, const ParameterInfo& parameter)
     {
-        const char* name;
-        float defaultValue;
-    };
-
-    // In parameter order. No factory program stores a mix; 0.8 it is.
-    constexpr ProgramAttribute programAttributes[numParameters] = {
-        { "mix", 0.8f },       { "shift", 1.0f },      { "feedback", 0.0f },   { "diffusion", 0.915f },
-        { "size", 0.5f },      { "lowcut", 0.03f },    { "highcut", 0.7f },    { "modrate", 0.1f },
-        { "moddepth", 0.25f }, { "reverbmode", 0.0f }, { "shiftmode", 0.0f },  { "colormode", 0.0f },
-    };
-
-    float readValue (const XmlNode& program, const ProgramAttribute& attribute)
-    {
-        if (const auto* text = program.findAttribute (attribute.name))
+        if (const auto* text = program.findAttribute (parameter.bankAttribute))
             if (const auto value = NumberText::parseReal (*text))
                 return static_cast<float> (std::clamp (*value, 0.0, 1.0));
-        return attribute.defaultValue;
+        return parameter.bankDefault;
     }
 } // namespace
 
@@ -57,7 +44,7 @@ std::optional<ProgramBankDocument> readProgramBank (const XmlNode& root)
         const auto* name = child.findAttribute ("programname");
         program.name = name != nullptr ? *name : juce::String ("Not Saved");
         for (int i = 0; i < numParameters; ++i)
-            program.values[(size_t) i] = readValue (child, programAttributes[i]);
+            program.values[(size_t) i] = readValue (child, parameterTable[(size_t) i]);
         bank.programs.push_back (std::move (program));
     }
     return bank;

@@ -140,7 +140,39 @@ juce::String TarnwickCorvane::getParameterText (int index) const
 
 juce::String TarnwickCorvane::getParameterName (int index) const
 {
-    return isParameterIndex (index) ? juce::String (parameterIds[index]) : juce::String();
+    return isParameterIndex (index) ? juce::String (parameterTable[(size_t) index].hostId) : juce::String();
+}
+
+juce::String TarnwickCorvane::getParameterDisplayName (int index)
+{
+    return isParameterIndex (index) ? juce::String (parameterTable[(size_t) index].displayName) : juce::String();
+}
+
+juce::Range<double> TarnwickCorvane::getParameterRange (int index)
+{
+    return isParameterIndex (index) ? juce::Range<double> (parameterTable[(size_t) index].min, parameterTable[(size_t) index].max)
+                                    : juce::Range<double>();
+}
+
+juce::String TarnwickCorvane::getParameterUnit (int index)
+{
+    return isParameterIndex (index) ? juce::String (parameterTable[(size_t) index].unit) : juce::String();
+}
+
+juce::StringArray TarnwickCorvane::getParameterItems (int index)
+{
+    juce::StringArray items;
+    if (isParameterIndex (index))
+        for (int mode = 0; mode < parameterTable[(size_t) index].modeCount(); ++mode)
+            items.add (parameterTable[(size_t) index].modeNames[(size_t) mode]);
+    return items;
+}
+
+float TarnwickCorvane::getValueForItem (int index, int item)
+{
+    // Item -1, "nothing selected", is 0, which still selects the first mode.
+    const int count = getParameterItems (index).size();
+    return count > 0 ? normalisedForMode (index, juce::jlimit (-1, count - 1, item)) : 0.0f;
 }
 
 float TarnwickCorvane::getParameterDefaultValue (int index) const
@@ -242,8 +274,7 @@ void TarnwickCorvane::reseed (juce::uint32 seed)
 
 int TarnwickCorvane::getModeNumber (int index) const
 {
-    const int count = index == reverbModeIndex ? 4 : index == shiftModeIndex ? 5 : 2;
-    return modeNumber (getParameter (index), count);
+    return modeNumberOf (index, getParameter (index));
 }
 
 //==============================================================================

@@ -75,6 +75,18 @@ public:
     juce::String getParameterName (int index) const;
     float getParameterDefaultValue (int index) const;
 
+    // What a parameter is, for the editor and tools: the name the editor
+    // captions it with, the engine range and unit of its value (a mode
+    // parameter's range counts its modes from 1), and a mode parameter's
+    // items in mode order (none for the others).
+    static juce::String getParameterDisplayName (int index);
+    static juce::Range<double> getParameterRange (int index);
+    static juce::String getParameterUnit (int index);
+    static juce::StringArray getParameterItems (int index);
+    // The normalised value that selects item `item` (0-based) of a mode
+    // parameter: (item + 1) / count, held to 0..1. 0 for the others.
+    static float getValueForItem (int index, int item);
+
     // Fills the program slots from a wrapped program-bank document.
     void loadProgramBank (const void* data, size_t sizeInBytes);
 

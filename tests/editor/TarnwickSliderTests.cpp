@@ -1,47 +1,36 @@
-// The knob's own position mapping and its normalised-value conversion.
+// The knob's position over its range and its normalised-value conversion.
 
 #include "EditorRig.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 
 namespace corvane::test
 {
 namespace
 {
-TEST (TarnwickSlider, PositionMappingFollowsItsSkew)
+TEST (TarnwickSlider, PositionIsLinearOverTheRange)
 {
     struct Case
     {
         const char* why;
-        TarnwickSlider::Skew skew;
-        double skewFactor, minimum, maximum;
+        double minimum, maximum;
         double proportion, value;
     };
 
-    const auto oneSided = TarnwickSlider::Skew::oneSided;
-    const auto bipolar = TarnwickSlider::Skew::bipolar;
-
     const Case cases[] = {
-        { "factor 1 is linear", oneSided, 1.0, 10, 2000, 0.25, 507.5 },
-        { "factor 1 ignores the bipolar mode", bipolar, 1.0, 10, 2000, 0.25, 507.5 },
-        { "one-sided: p^(1/s) of the span", oneSided, 0.5, 10, 2000, 0.25, 10 + 1990 * 0.0625 },
-        { "one-sided: the start stays the minimum", oneSided, 0.5, 10, 2000, 0.0, 10 },
-        { "one-sided: the end stays the maximum", oneSided, 0.5, 10, 2000, 1.0, 2000 },
-        { "bipolar: the middle is zero", bipolar, 2.0, -12, 12, 0.5, 0 },
-        { "bipolar: the end is the maximum", bipolar, 2.0, -12, 12, 1.0, 12 },
-        { "bipolar: the start is minus the maximum", bipolar, 2.0, -12, 12, 0.0, -12 },
-        { "bipolar: above the middle", bipolar, 2.0, -12, 12, 0.75, 12 * std::sqrt (0.5) },
-        { "bipolar: mirrored below it", bipolar, 2.0, -12, 12, 0.25, -12 * std::sqrt (0.5) },
+        { "low cut: a quarter of the way", 10, 2000, 0.25, 507.5 },
+        { "low cut: the start is the minimum", 10, 2000, 0.0, 10 },
+        { "low cut: the end is the maximum", 10, 2000, 1.0, 2000 },
+        { "shift: the middle is zero", -12, 12, 0.5, 0 },
+        { "shift: above the middle", -12, 12, 0.75, 6 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.why);
-        TarnwickSlider slider ("knob", c.skew);
+        TarnwickSlider slider ("knob");
         slider.setRange (c.minimum, c.maximum, 0.0);
-        slider.setSkewFactor (c.skewFactor);
 
         EXPECT_NEAR (slider.proportionOfLengthToValue (c.proportion), c.value, 1e-9);
         EXPECT_NEAR (slider.valueToProportionOfLength (c.value), c.proportion, 1e-9);

@@ -16,8 +16,6 @@ TEST (EngineLifecycle, FreshEngineHoldsItsOwnStartingValues)
     EXPECT_EQ (engine->getRecord (reverbModeIndex).value, EngineParameter::unsetValue);
     for (int i = 0; i < numParameters; ++i)
         EXPECT_EQ (engine->getParameter (i), -1.0f) << "index " << i << " not set yet";
-    EXPECT_EQ (std::string (engine->getRecord (wetDryIndex).name), " Wet Dry ");
-    EXPECT_EQ (std::string (engine->getRecord (colourModeIndex).name), " Color Mode ");
 }
 
 TEST (EngineLifecycle, FreshEngineRunsEveryNetworkAtItsFullLength)
@@ -56,7 +54,7 @@ TEST (EngineLifecycle, StartUpAtARateSoundsAsTheStartUpMovedToThatRate)
             {
                 for (int i = 0; i < numParameters; ++i)
                     ASSERT_EQ (engine->getParameter (i), engine->normalisedDefault (i)) << "index " << i;
-                selectFlow (*engine, FlowDescription::fromIndex (index));
+                selectFlow (*engine, index);
                 engine->setParameter (feedbackIndex, 0.8f);
                 engine->reseed (4);
                 auto& o = out[which++];

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -37,6 +39,57 @@ TEST (EngineParameters, ModeNumbersFromNormalisedValues)
                                   : c.index == shiftModeIndex ? rig->getShiftMode()
                                                               : rig->getColourMode();
         EXPECT_EQ (mode, c.mode) << c.why;
+    }
+}
+
+TEST (EngineParameters, ModesAndTheirValuesBothWays)
+{
+    // The values a selector sends: the top of each mode's span.
+    struct Case { int index; std::vector<float> values; };
+    const Case cases[] = {
+        { reverbModeIndex, { 0.25f, 0.5f, 0.75f, 1.0f } },
+        { shiftModeIndex, { 0.2f, 0.4f, 0.6f, 0.8f, 1.0f } },
+        { colourModeIndex, { 0.5f, 1.0f } },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ (parameterTable[(size_t) c.index].modeCount(), (int) c.values.size()) << "index " << c.index;
+        for (int mode = 0; mode < (int) c.values.size(); ++mode)
+        {
+            EXPECT_EQ (normalisedForMode (c.index, mode), c.values[(size_t) mode]) << "index " << c.index << ", mode " << mode;
+            EXPECT_EQ (modeNumberOf (c.index, c.values[(size_t) mode]), mode) << "index " << c.index << ", mode " << mode;
+        }
+    }
+    EXPECT_EQ (modeNumberOf (feedbackIndex, 1.0f), 0) << "a control without modes";
+    EXPECT_EQ (modeNumberOf (numParameters, 1.0f), 0) << "no control";
+}
+
+TEST (ParameterTable, SpellingsStoredInProjectsAndBanks)
+{
+    // Host IDs and bank attributes are in users' files: never to change.
+    struct Row { const char* hostId; const char* bankAttribute; float bankDefault; const char* displayName; };
+    const Row rows[numParameters] = {
+        { "wetDry", "mix", 0.8f, "mix" },
+        { "shift", "shift", 1.0f, "shift" },
+        { "feedback", "feedback", 0.0f, "feedback" },
+        { "diffusion", "diffusion", 0.915f, "diffusion" },
+        { "size", "size", 0.5f, "size" },
+        { "lowCut", "lowcut", 0.03f, "low cut" },
+        { "highCut", "highcut", 0.7f, "high cut" },
+        { "modRate", "modrate", 0.1f, "mod rate" },
+        { "modDepth", "moddepth", 0.25f, "mod depth" },
+        { "reverbMode", "reverbmode", 0.0f, "reverb mode" },
+        { "shiftMode", "shiftmode", 0.0f, "pitch mode" },
+        { "colorMode", "colormode", 0.0f, "color mode" },
+    };
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const ParameterInfo& row = parameterTable[(size_t) i];
+        EXPECT_EQ (row.index, i);
+        EXPECT_STREQ (row.hostId, rows[i].hostId) << "index " << i;
+        EXPECT_STREQ (row.bankAttribute, rows[i].bankAttribute) << "index " << i;
+        EXPECT_EQ (row.bankDefault, rows[i].bankDefault) << "index " << i;
+        EXPECT_STREQ (row.displayName, rows[i].displayName) << "index " << i;
     }
 }
 
@@ -175,13 +228,14 @@ TEST (EngineParameters, ComponentRowsFollowTheControls)
 {
     // Each row gives every control a different normalised value (0, 0.5, 1 and
     // two odd ones, rotated), so a row wired to the wrong control shows up.
-    struct Case { float diffusion, size, highCut, modRate, modDepth; };
+    struct Control { float normalised, value; };
+    struct Case { Control diffusion, size, highCutHz, modRateHz, modDepth; float sizeScale; };
     const Case cases[] = {
-        { 0.0f, 0.5f, 1.0f, 0.37f, 0.83f },
-        { 0.5f, 1.0f, 0.37f, 0.83f, 0.0f },
-        { 1.0f, 0.37f, 0.83f, 0.0f, 0.5f },
-        { 0.37f, 0.83f, 0.0f, 0.5f, 1.0f },
-        { 0.83f, 0.0f, 0.5f, 1.0f, 0.37f },
+        { { 0.0f, 0.0f }, { 0.5f, 0.5f }, { 1.0f, 15000.0f }, { 0.37f, 1.85f }, { 0.83f, 0.83f }, 0.55f },
+        { { 0.5f, 0.495f }, { 1.0f, 1.0f }, { 0.37f, 5613.0f }, { 0.83f, 4.15f }, { 0.0f, 0.0f }, 1.0f },
+        { { 1.0f, 0.99f }, { 0.37f, 0.37f }, { 0.83f, 12467.0f }, { 0.0f, 0.0f }, { 0.5f, 0.5f }, 0.433f },
+        { { 0.37f, 0.3663f }, { 0.83f, 0.83f }, { 0.0f, 100.0f }, { 0.5f, 2.5f }, { 1.0f, 1.0f }, 0.847f },
+        { { 0.83f, 0.8217f }, { 0.0f, 0.0f }, { 0.5f, 7550.0f }, { 1.0f, 5.0f }, { 0.37f, 0.37f }, 0.1f },
     };
     const float delayBaseMs[6] = { 37.8f, 39.1f, 43.6f, 45.3f, 83.056f, 86.3f };
 
@@ -193,38 +247,32 @@ TEST (EngineParameters, ComponentRowsFollowTheControls)
 
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (::testing::Message() << "fs " << fs << ", normalised diffusion " << c.diffusion << " size " << c.size
-                                               << " high cut " << c.highCut << " mod rate " << c.modRate << " mod depth " << c.modDepth);
-            rig->setParameter (diffusionIndex, c.diffusion);
-            rig->setParameter (sizeIndex, c.size);
-            rig->setParameter (highCutIndex, c.highCut);
-            rig->setParameter (modRateIndex, c.modRate);
-            rig->setParameter (modDepthIndex, c.modDepth);
+            SCOPED_TRACE (::testing::Message() << "fs " << fs << ", normalised diffusion " << c.diffusion.normalised
+                                               << " size " << c.size.normalised << " high cut " << c.highCutHz.normalised
+                                               << " mod rate " << c.modRateHz.normalised << " mod depth " << c.modDepth.normalised);
+            const std::pair<int, Control> controls[] = { { diffusionIndex, c.diffusion }, { sizeIndex, c.size },
+                                                         { highCutIndex, c.highCutHz }, { modRateIndex, c.modRateHz },
+                                                         { modDepthIndex, c.modDepth } };
+            for (const auto& [index, control] : controls)
+                rig->setParameter (index, control.normalised);
+            for (const auto& [index, control] : controls)
+                EXPECT_FLOAT_EQ (rig->getRecord (index).value, control.value) << "engine value of index " << index;
 
-            // Engine values: min + (max - min) * n.
-            const float diffusion = 0.0f + (0.99f - 0.0f) * c.diffusion;
-            const float size = 0.0f + (1.0f - 0.0f) * c.size;
-            const float highCut = 100.0f + (15000.0f - 100.0f) * c.highCut;
-            const float modRate = 0.0f + (5.0f - 0.0f) * c.modRate;
-            const float modDepth = 0.0f + (1.0f - 0.0f) * c.modDepth;
-            EXPECT_EQ (rig->getRecord (diffusionIndex).value, diffusion);
-            EXPECT_EQ (rig->getRecord (sizeIndex).value, size);
-            EXPECT_EQ (rig->getRecord (highCutIndex).value, highCut);
-            EXPECT_EQ (rig->getRecord (modRateIndex).value, modRate);
-            EXPECT_EQ (rig->getRecord (modDepthIndex).value, modDepth);
-
-            // Size 0..1 scales every delay by 0.1 .. 1.
-            const float scale = size * 0.9f + 0.1f;
+            const float diffusion = rig->getRecord (diffusionIndex).value;
+            const float highCut = rig->getRecord (highCutIndex).value;
+            const float modRate = rig->getRecord (modRateIndex).value;
+            const float modDepth = rig->getRecord (modDepthIndex).value;
             for (int k = 0; k < 6; ++k)
             {
                 const DiffusionNetwork& network = rig->getNetwork (k);
                 EXPECT_EQ (network.getDiffusionTarget(), diffusion) << "every network takes the diffusion, network " << k;
-                EXPECT_EQ (network.getSize(), scale) << "every network takes the size scale, network " << k;
+                EXPECT_FLOAT_EQ (network.getSize(), c.sizeScale) << "every network takes the size scale, network " << k;
                 const float expectedRate = k < 4 ? modRate * powf (1.0673f, static_cast<float> (k)) : modRate;
                 EXPECT_EQ (network.getModRate(), expectedRate) << "small networks spread their rates by 1.0673 each, network " << k;
                 const float expectedDepthMs = k < 4 ? 2.0f * modDepth : 3.0f * modDepth;
                 EXPECT_EQ (network.getModDepthMs(), expectedDepthMs) << "2 ms full depth for small networks, 3 ms for large, network " << k;
             }
+            const float scale = rig->getNetwork (0).getSize();
             for (int t = 0; t < 6; ++t)
                 EXPECT_EQ (rig->getDelayTimeTarget (t), ((fs * delayBaseMs[t]) / 1000.0f) * scale)
                     << "delay target " << t << " is its base time at this rate, scaled by the size";

@@ -3,6 +3,7 @@
 // An engine started the way the plug-in starts it (every control at its
 // default), with a fixed random seed, plus signal helpers.
 
+#include "engine/FlowSelection.h"
 #include "engine/ReverbEngine.h"
 #include "engine/components/RandomSource.h"
 
@@ -23,21 +24,13 @@ struct Stereo
 // Normalised values that select each mode.
 namespace modes
 {
-    constexpr float mono = 0.0f, bigStereo = 0.5f, mediumStereo = 0.75f, smallStereo = 1.0f;
-    constexpr float single = 0.0f, dual = 0.4f, singleReverse = 0.6f, dualReverse = 0.8f, bypass = 1.0f;
-    constexpr float bright = 0.0f, dark = 1.0f;
+    constexpr float mono = normalisedForMode (reverbModeIndex, 0), bigStereo = normalisedForMode (reverbModeIndex, 1),
+                    mediumStereo = normalisedForMode (reverbModeIndex, 2), smallStereo = normalisedForMode (reverbModeIndex, 3);
+    constexpr float single = normalisedForMode (shiftModeIndex, 0), dual = normalisedForMode (shiftModeIndex, 1),
+                    singleReverse = normalisedForMode (shiftModeIndex, 2), dualReverse = normalisedForMode (shiftModeIndex, 3),
+                    bypass = normalisedForMode (shiftModeIndex, 4);
+    constexpr float bright = normalisedForMode (colourModeIndex, 0), dark = normalisedForMode (colourModeIndex, 1);
 } // namespace modes
-
-// Selects `flow` through the three mode controls, as a host would.
-inline void selectFlow (ReverbEngine& engine, FlowDescription flow)
-{
-    const float reverb[] = { modes::mono, modes::bigStereo, modes::mediumStereo, modes::smallStereo };
-    const float pitch[] = { modes::single, modes::dual, modes::bypass };
-    const float colour[] = { modes::bright, modes::dark };
-    engine.setParameter (reverbModeIndex, reverb[(int) flow.reverbMode]);
-    engine.setParameter (shiftModeIndex, pitch[(int) flow.pitchFlow]);
-    engine.setParameter (colourModeIndex, colour[(int) flow.colour]);
-}
 
 class EngineRig
 {
@@ -61,7 +54,7 @@ public:
     }
 
     // Flow `index` in FlowDescription's numbering.
-    void selectFlow (int index) { test::selectFlow (*engine, FlowDescription::fromIndex (index)); }
+    void selectFlow (int index) { corvane::selectFlow (*engine, index); }
 
     // Runs `input` through in host buffers of `bufferSize` samples.
     Stereo process (const Stereo& input, int bufferSize = 512)

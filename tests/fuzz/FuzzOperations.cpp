@@ -253,11 +253,20 @@ void readTexts (ByteReader& in, TarnwickCorvane& processor)
     check (fromText >= 0.0f && fromText <= 1.0f, "a value read from text outside 0..1");
     check (parameter->getValue() == processor.getParameter (parameter->getParameterIndex()), "a parameter object reads another value than its index");
 
-    const int modeCounts[] = { 4, 5, 2 };
-    for (int k = 0; k < 3; ++k)
+    const auto range = TarnwickCorvane::getParameterRange (index);
+    check (range.isEmpty() == (index < 0 || index >= numParameters), "a range for a parameter that is not there, or none for one that is");
+    TarnwickCorvane::getParameterDisplayName (index);
+    TarnwickCorvane::getParameterUnit (index);
+    const float itemValue = TarnwickCorvane::getValueForItem (index, maximumLength);
+    check (itemValue >= 0.0f && itemValue <= 1.0f, "an item's value outside 0..1");
+
+    for (int i = 0; i < numParameters; ++i)
     {
-        const int mode = processor.getModeNumber (reverbModeIndex + k);
-        check (mode >= 0 && mode < modeCounts[k], "a mode number outside its modes");
+        if (const int count = TarnwickCorvane::getParameterItems (i).size(); count > 0)
+        {
+            const int mode = processor.getModeNumber (i);
+            check (mode >= 0 && mode < count, "a mode number outside its modes");
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <thread>
+#include <vector>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -40,6 +41,66 @@ TEST (Programs, NamesAndTextsOfTheBank)
     EXPECT_EQ (rig->getParameterName (0), "wetDry");
     EXPECT_EQ (rig->getParameterName (11), "colorMode");
     EXPECT_EQ (rig->getParameterName (12), "");
+}
+
+TEST (Programs, WhatEachParameterIsForToolsAndTheEditor)
+{
+    struct Row { const char* displayName; double min, max; const char* unit; std::vector<const char*> items; };
+    const Row rows[numParameters] = {
+        { "mix", 0.0, 1.0, "", {} },
+        { "shift", -12.0, 12.0, "semitones", {} },
+        { "feedback", 0.0, 1.0, "", {} },
+        { "diffusion", 0.0, 0.99, "", {} },
+        { "size", 0.0, 1.0, "", {} },
+        { "low cut", 10.0, 2000.0, "Hz", {} },
+        { "high cut", 100.0, 15000.0, "Hz", {} },
+        { "mod rate", 0.0, 5.0, "Hz", {} },
+        { "mod depth", 0.0, 1.0, "", {} },
+        { "reverb mode", 1.0, 4.0, "", { "mono", "bigStereo", "mediumStereo", "smallStereo" } },
+        { "pitch mode", 1.0, 5.0, "", { "single", "dual", "singleReverse", "dualReverse", "bypass" } },
+        { "color mode", 1.0, 2.0, "", { "bright", "dark" } },
+    };
+    for (int i = 0; i < numParameters; ++i)
+    {
+        SCOPED_TRACE (rows[i].displayName);
+        EXPECT_EQ (TarnwickCorvane::getParameterDisplayName (i), rows[i].displayName);
+        EXPECT_EQ (TarnwickCorvane::getParameterRange (i), juce::Range<double> (rows[i].min, rows[i].max));
+        EXPECT_EQ (TarnwickCorvane::getParameterUnit (i), rows[i].unit);
+        const auto items = TarnwickCorvane::getParameterItems (i);
+        ASSERT_EQ (items.size(), (int) rows[i].items.size());
+        for (int k = 0; k < items.size(); ++k)
+            EXPECT_EQ (items[k], rows[i].items[(size_t) k]);
+    }
+    for (int bad : { -1, (int) numParameters, 1000 })
+    {
+        EXPECT_EQ (TarnwickCorvane::getParameterDisplayName (bad), "") << bad;
+        EXPECT_TRUE (TarnwickCorvane::getParameterRange (bad).isEmpty()) << bad;
+        EXPECT_EQ (TarnwickCorvane::getParameterUnit (bad), "") << bad;
+        EXPECT_TRUE (TarnwickCorvane::getParameterItems (bad).isEmpty()) << bad;
+        EXPECT_EQ (TarnwickCorvane::getValueForItem (bad, 0), 0.0f) << bad;
+    }
+}
+
+TEST (Programs, ItemValuesSelectTheirModes)
+{
+    struct Case { int index, item; float value; };
+    const Case cases[] = {
+        { reverbModeIndex, 0, 0.25f }, { reverbModeIndex, 3, 1.0f },   { shiftModeIndex, 0, 0.2f },
+        { shiftModeIndex, 3, 0.8f },   { shiftModeIndex, 4, 1.0f },    { colourModeIndex, 0, 0.5f },
+        { colourModeIndex, 1, 1.0f },  { colourModeIndex, 7, 1.0f },   { reverbModeIndex, -1, 0.0f },
+        { reverbModeIndex, -3, 0.0f },
+        { feedbackIndex, 1, 0.0f },
+    };
+    ProcessorRig rig;
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (TarnwickCorvane::getValueForItem (c.index, c.item), c.value) << c.index << ", item " << c.item;
+        if (! TarnwickCorvane::getParameterItems (c.index).isEmpty())
+        {
+            rig->setParameter (c.index, c.value);
+            EXPECT_EQ (rig->getModeNumber (c.index), juce::jlimit (0, TarnwickCorvane::getParameterItems (c.index).size() - 1, c.item));
+        }
+    }
 }
 
 TEST (Programs, TwoDecimalTexts)

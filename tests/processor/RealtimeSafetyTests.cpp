@@ -76,14 +76,15 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksNorEntersTheKernel)
     };
     // Every flow, each shift mode (reversed ones included) and both colours;
     // a reverb-mode change also clears the engine.
-    for (float colour : { 0.0f, 1.0f })
-        for (float reverb : { 0.0f, 0.5f, 0.75f, 1.0f })
-            for (float shift : { 0.0f, 0.4f, 0.6f, 0.8f, 1.0f })
+    const auto modeCount = [] (int index) { return TarnwickCorvane::getParameterItems (index).size(); };
+    for (int colour = 0; colour < modeCount (colourModeIndex); ++colour)
+        for (int reverb = 0; reverb < modeCount (reverbModeIndex); ++reverb)
+            for (int shift = 0; shift < modeCount (shiftModeIndex); ++shift)
                 changes.push_back ({ "modes " + std::to_string (reverb) + "/" + std::to_string (shift) + "/" + std::to_string (colour),
                                      [&rig, colour, reverb, shift] {
-                                         rig->setParameter (reverbModeIndex, reverb);
-                                         rig->setParameter (shiftModeIndex, shift);
-                                         rig->setParameter (colourModeIndex, colour);
+                                         rig->setParameter (reverbModeIndex, TarnwickCorvane::getValueForItem (reverbModeIndex, reverb));
+                                         rig->setParameter (shiftModeIndex, TarnwickCorvane::getValueForItem (shiftModeIndex, shift));
+                                         rig->setParameter (colourModeIndex, TarnwickCorvane::getValueForItem (colourModeIndex, colour));
                                      } });
 
     if (! audioThread.watching())
