@@ -36,8 +36,4 @@ private:
     bool committed = false;
 };
 
-// True when both names lead to the same file (through links, "..", another
-// spelling), or would once created.
-bool isSameFile (const std::string& a, const std::string& b);
-
 } // namespace corvane::render

@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "MessageText.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -128,11 +130,6 @@ std::optional<std::uint64_t> parseWholeNumber (const std::string& text, std::uin
     if (error != std::errc() || end != text.data() + text.size() || value > maximum)
         return std::nullopt;
     return value;
-}
-
-std::string inQuotes (const std::string& text)
-{
-    return "'" + text + "'";
 }
 
 ParseResult fail (std::string message)

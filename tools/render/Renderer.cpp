@@ -1,6 +1,8 @@
 #include "Renderer.h"
 
 #include "DemoPhrase.h"
+#include "MessageText.h"
+#include "PathChecks.h"
 #include "PendingFile.h"
 #include "Spectrogram.h"
 #include "StateFile.h"
@@ -11,14 +13,11 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <chrono>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
-#include <sys/stat.h>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -38,8 +37,6 @@ struct Failure
 [[noreturn]] void refuse (std::string message) { throw Failure { exitRefused, std::move (message) }; }
 [[noreturn]] void failPartWay (std::string message) { throw Failure { exitFailedPartWay, std::move (message) }; }
 
-std::string inQuotes (const std::string& text) { return "'" + text + "'"; }
-
 // The auto tail ends once the output has stayed below -90 dBFS for 100 ms,
 // and after 30 s whatever happens (feedback at 1 rings for ever).
 constexpr double silenceThreshold = 3.1622776e-5; // -90 dBFS
@@ -49,29 +46,6 @@ constexpr double maxAutoTailSeconds = 30.0;
 // Audio is read and written in chunks of about this many samples, whatever
 // the host buffer size, so that tiny buffers do not mean tiny file accesses.
 constexpr int chunkSamples = 16384;
-
-double toDb (double amplitude) { return amplitude > 0.0 ? 20.0 * std::log10 (amplitude) : -HUGE_VAL; }
-
-std::string formatDb (double amplitude)
-{
-    if (amplitude <= 0.0)
-        return "-inf dBFS";
-    std::ostringstream text;
-    text << std::fixed << std::setprecision (1) << toDb (amplitude) << " dBFS";
-    return text.str();
-}
-
-std::string fixed (double value, int decimals)
-{
-    std::ostringstream text;
-    text << std::fixed << std::setprecision (decimals) << value;
-    return text.str();
-}
-
-std::string rateText (double hz)
-{
-    return hz == std::floor (hz) ? std::to_string ((long long) hz) : fixed (hz, 2);
-}
 
 bool cancelled (const Console& console) { return console.cancel != nullptr && console.cancel->load(); }
 
@@ -171,13 +145,8 @@ struct InputFile
 InputFile openInput (const std::string& path)
 {
     const auto name = inQuotes (path);
-    struct stat info {};
-    if (::stat (path.c_str(), &info) != 0)
-        refuse ("cannot read " + name + ": " + std::strerror (errno));
-    if (S_ISDIR (info.st_mode))
-        refuse ("cannot read " + name + ": it is a directory");
-    if (std::ifstream probe (path, std::ios::binary); ! probe)
-        refuse ("cannot read " + name + ": " + std::strerror (errno));
+    if (auto reason = whyUnreadable (path); ! reason.empty())
+        refuse ("cannot read " + name + ": " + reason);
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -191,8 +160,9 @@ InputFile openInput (const std::string& path)
     input.length = input.reader->lengthInSamples;
     if (input.numChannels < 1 || input.numChannels > 2)
         refuse (name + " has " + std::to_string (input.numChannels) + " channels: only mono and stereo files can be rendered");
-    if (! (input.sampleRate >= ReverbEngine::minSampleRate && input.sampleRate <= ReverbEngine::maxSampleRate))
-        refuse (name + " has a sample rate of " + rateText (input.sampleRate) + " Hz: the plug-in runs at 8000 to 384000 Hz");
+    if (! (input.sampleRate >= TarnwickCorvane::minSampleRate && input.sampleRate <= TarnwickCorvane::maxSampleRate))
+        refuse (name + " has a sample rate of " + rateText (input.sampleRate) + " Hz: the plug-in runs at "
+                + std::to_string (TarnwickCorvane::minSampleRate) + " to " + std::to_string (TarnwickCorvane::maxSampleRate) + " Hz");
     if (input.length < 0)
         refuse (name + " is damaged: it gives a negative length");
     return input;
