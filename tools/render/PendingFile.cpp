@@ -1,5 +1,6 @@
 #include "PendingFile.h"
 
+#include "CommandFailure.h"
 #include "MessageText.h"
 #include "PathChecks.h"
 
@@ -39,13 +40,10 @@ int createTemporary (const fs::path& directory, const std::string& stem, std::st
 }
 } // namespace
 
-std::unique_ptr<PendingFile> PendingFile::create (const std::string& destination, std::string& error)
+std::unique_ptr<PendingFile> PendingFile::reserve (const std::string& destination)
 {
     if (auto reason = whyUnwritable (destination); ! reason.empty())
-    {
-        error = "cannot write " + inQuotes (destination) + ": " + reason;
-        return nullptr;
-    }
+        refuse ("cannot write " + inQuotes (destination) + ": " + reason);
 
     // A file that replaces another keeps the older one's permissions.
     std::optional<mode_t> existingMode;
@@ -60,10 +58,7 @@ std::unique_ptr<PendingFile> PendingFile::create (const std::string& destination
     std::string temporary;
     const int fd = createTemporary (directory, path.filename().string(), temporary);
     if (fd < 0)
-    {
-        error = "cannot write " + inQuotes (destination) + ": " + std::strerror (errno);
-        return nullptr;
-    }
+        refuse ("cannot write " + inQuotes (destination) + ": " + std::strerror (errno));
     if (existingMode)
         ::fchmod (fd, *existingMode);
     ::close (fd);
@@ -82,12 +77,11 @@ PendingFile::~PendingFile()
         ::unlink (temporaryPath.c_str());
 }
 
-std::string PendingFile::commit()
+void PendingFile::commit()
 {
     if (::rename (temporaryPath.c_str(), destination.c_str()) != 0)
-        return "cannot move the finished file to " + inQuotes (destination) + ": " + std::strerror (errno);
+        failPartWay ("cannot move the finished file to " + inQuotes (destination) + ": " + std::strerror (errno));
     committed = true;
-    return {};
 }
 
 } // namespace corvane::render
