@@ -8,6 +8,7 @@
 #include "PendingFile.h"
 #include "ProgressLine.h"
 #include "Spectrogram.h"
+#include "SpectrogramPicture.h"
 #include "TailDetector.h"
 #include "WavOutput.h"
 
@@ -167,7 +168,7 @@ RenderSummary render (const RenderJob& job, const Console& console)
         failPartWay ("writing " + inQuotes (job.outputPath) + " failed (is the disk full?)");
 
     if (spectrogram)
-        if (const auto error = writePng (spectrogram->createImage(), pendingPicture->getTemporaryPath()); ! error.empty())
+        if (const auto error = writePng (drawSpectrogram (*spectrogram), pendingPicture->getTemporaryPath()); ! error.empty())
             failPartWay ("cannot write " + inQuotes (job.spectrogramPath) + ": " + error);
 
     if (console.cancelled())
