@@ -14,18 +14,10 @@ namespace
 void renderFile (const RenderOptions& options, const Console& console)
 {
     OfflineHost names;
-    RenderJob job;
+    auto job = RenderJob::fromOptions (options);
     job.settings = resolveSettings (options, names);
     const auto state = loadState (options);
     job.state = state ? &*state : nullptr;
-    job.inputPath = options.inputPath;
-    job.outputPath = options.outputPath;
-    job.spectrogramPath = options.spectrogramPath;
-    job.saveStatePath = options.saveStatePath;
-    job.seed = options.seed;
-    job.blockSize = options.blockSize;
-    job.tailSeconds = options.tailSeconds;
-    job.floatOutput = options.floatOutput;
     render (job, console);
 }
 } // namespace

@@ -59,7 +59,7 @@ void runDemo (const RenderOptions& options, const Console& console)
     for (size_t p = 0; p < programNames.size(); ++p)
     {
         const auto stem = (directory / (std::to_string (p) + "-" + programNames[p])).string();
-        RenderJob job;
+        auto job = RenderJob::fromOptions (options);
         job.inputPath = phrasePath;
         job.outputPath = stem + ".wav";
         job.spectrogramPath = stem + ".png";
@@ -67,9 +67,6 @@ void runDemo (const RenderOptions& options, const Console& console)
         job.settings.program = (int) p;
         // A fixed seed unless asked otherwise, so the demo is the same every time.
         job.seed = options.seed.value_or (1);
-        job.blockSize = options.blockSize;
-        job.tailSeconds = options.tailSeconds;
-        job.floatOutput = options.floatOutput;
         job.printSummary = false;
         const auto summary = render (job, console);
 

@@ -69,6 +69,20 @@ void printSummary (const RenderJob& job, const RenderSummary& summary, const Con
 }
 } // namespace
 
+RenderJob RenderJob::fromOptions (const RenderOptions& options)
+{
+    RenderJob job;
+    job.inputPath = options.inputPath;
+    job.outputPath = options.outputPath;
+    job.spectrogramPath = options.spectrogramPath;
+    job.saveStatePath = options.saveStatePath;
+    job.seed = options.seed;
+    job.blockSize = options.blockSize;
+    job.tailSeconds = options.tailSeconds;
+    job.floatOutput = options.floatOutput;
+    return job;
+}
+
 RenderSummary render (const RenderJob& job, const Console& console)
 {
     auto input = openAudioInput (job.inputPath);

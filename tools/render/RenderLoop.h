@@ -18,6 +18,10 @@ namespace corvane::render
 
 struct RenderJob
 {
+    // The files and playback settings the command line asks for; the state
+    // and the names are resolved apart (HostSetup.h).
+    static RenderJob fromOptions (const RenderOptions& options);
+
     std::string inputPath, outputPath, spectrogramPath, saveStatePath;
     const std::vector<char>* state = nullptr;
     ResolvedSettings settings;

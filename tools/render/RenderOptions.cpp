@@ -257,7 +257,7 @@ std::vector<std::string> withEmptyValuesApart (const std::vector<std::string>& a
         const auto& word = arguments[i];
         if (word == "--")
         {
-            words.insert (words.end(), arguments.begin() + (long) i, arguments.end());
+            words.insert (words.end(), arguments.begin() + (std::ptrdiff_t) i, arguments.end());
             break;
         }
         const auto* known = findOption (word.empty() || word.back() != '=' ? word : word.substr (0, word.size() - 1));
@@ -284,15 +284,11 @@ std::string messageFor (const CLI::ParseError& error, const CommandLine& command
     culprit.erase (0, culprit.find_first_not_of ('-'));
     if (dynamic_cast<const CLI::ArgumentMismatch*> (&error) != nullptr)
         for (const auto* option : commandLine.get_options())
-        {
-            const auto& names = option->get_lnames();
-            const auto& letters = option->get_snames();
-            if (std::find (names.begin(), names.end(), culprit) != names.end() || std::find (letters.begin(), letters.end(), culprit) != letters.end())
+            if (option->check_lname (culprit) || option->check_sname (culprit))
             {
                 const auto& spec = commandLine.specOf (option);
                 return std::string (spec.name) + (spec.takesValue ? " needs a value" : " takes no value");
             }
-        }
     auto message = "cannot read the command line: " + what;
     std::replace (message.begin(), message.end(), '\n', ' ');
     return message;
