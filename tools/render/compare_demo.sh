@@ -5,7 +5,8 @@
 # and compares what they wrote: every WAV byte for byte, every spectrogram
 # pixel by pixel, at most TOLERANCE (default 2) apart in any colour channel.
 # Prints each picture's largest channel difference and how many pixels
-# differ; exits 1 when anything is out of bounds.
+# differ; exits 1 when anything is out of bounds (or the demo's table,
+# but for each render's speed, differs).
 #
 #   tools/render/compare_demo.sh [BASE_COMMIT] [--tolerance N]
 set -euo pipefail
@@ -28,14 +29,15 @@ before="$("$root/bench/build_tree.sh" --juce "$base" corvane-render)/tools/rende
 
 work="$root/build/compare/demo"
 rm -rf "$work"
-mkdir -p "$work"
-"$before" --demo "$work/before" > "$work/before.txt"
-"$after" --demo "$work/after" > "$work/after.txt"
+mkdir -p "$work/before" "$work/after"
+# From directories of their own, so that both tables name the same "demo".
+(cd "$work/before" && "$before" --demo demo > table.txt)
+(cd "$work/after" && "$after" --demo demo > table.txt)
 
 status=0
-for old in "$work/before"/*; do
+for old in "$work/before/demo"/*; do
     name=$(basename "$old")
-    new="$work/after/$name"
+    new="$work/after/demo/$name"
     if [ ! -f "$new" ]; then
         echo "$name: missing after"; status=1; continue
     fi
@@ -55,7 +57,7 @@ for old in "$work/before"/*; do
     esac
 done
 # The table, but for each render's speed.
-if ! diff <(sed -E 's/ +[0-9]+x$//' "$work/before.txt") <(sed -E 's/ +[0-9]+x$//' "$work/after.txt") > /dev/null; then
+if ! diff <(sed -E 's/ +[0-9]+x$//' "$work/before/table.txt") <(sed -E 's/ +[0-9]+x$//' "$work/after/table.txt") > /dev/null; then
     echo "the demo's table differs"; status=1
 fi
 exit $status
