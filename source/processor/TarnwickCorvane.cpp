@@ -356,6 +356,12 @@ bool TarnwickCorvane::hasEditor() const
     return true;
 }
 
+bool TarnwickCorvane::isStateContainer (const void* data, size_t sizeInBytes)
+{
+    return data != nullptr && sizeInBytes > StateContainer::headerBytes
+           && juce::ByteOrder::littleEndianInt (data) == StateContainer::magic;
+}
+
 //==============================================================================
 void TarnwickCorvane::loadProgramBank (const void* data, size_t sizeInBytes)
 {

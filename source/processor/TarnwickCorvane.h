@@ -31,6 +31,10 @@ public:
     static constexpr int defaultUiWidth = 694;
     static constexpr int defaultUiHeight = 275;
     static constexpr juce::uint32 programChangeGuardMs = 200;
+    // The host rates the plug-in runs at; prepareToPlay at any other keeps
+    // the rate it had.
+    static constexpr int minSampleRate = corvane::ReverbEngine::minSampleRate;
+    static constexpr int maxSampleRate = corvane::ReverbEngine::maxSampleRate;
 
     TarnwickCorvane();
     ~TarnwickCorvane() override;
@@ -65,6 +69,9 @@ public:
     // True when setStateInformation would take these bytes; it ignores
     // anything else without a word, so tools check first to report a refusal.
     static bool isAcceptableState (const void* data, int sizeInBytes);
+    // True when the bytes open as this plug-in's states do (the container's
+    // header and magic number): meant as its state, whether taken or not.
+    static bool isStateContainer (const void* data, size_t sizeInBytes);
 
     //==============================================================================
     // Parameters by index 0..11, in normalised values. Other indices read 0,

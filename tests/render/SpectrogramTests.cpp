@@ -1,7 +1,9 @@
-// The spectrogram's picture is only as true as its analysis: the transform,
-// where a tone lands, which way time runs, and that long renders fit.
+// The spectrogram's picture is only as true as its analysis: the stereo
+// spectrum, where a tone lands, which way time runs, and that long renders fit.
 #include "RenderTestSupport.h"
 #include "Spectrogram.h"
+#include "SpectrogramPicture.h"
+#include "StereoSpectrum.h"
 
 #include <complex>
 #include <random>
@@ -10,30 +12,42 @@ namespace corvane::render
 {
 namespace
 {
-TEST (Spectrogram, FftAgreesWithTheDefinition)
+TEST (Spectrogram, StereoSpectrumAgreesWithTheDefinition)
 {
+    // Both sides in one transform must give each side's own power, as a
+    // transform of each side alone by the definition does: the pairing of
+    // bins k and N - k, the direction and the scale of the transform.
     for (const int order : { 1, 4, 10 })
     {
         SCOPED_TRACE (order);
         const int size = 1 << order;
-        std::mt19937 random (order);
+        std::mt19937 random ((unsigned) order);
         std::uniform_real_distribution<float> value (-1.0f, 1.0f);
-        std::vector<float> real ((size_t) size), imag ((size_t) size);
+        std::vector<float> left ((size_t) size), right ((size_t) size);
+        StereoSpectrum spectrum (order);
+        ASSERT_EQ (spectrum.getSize(), size);
         for (int n = 0; n < size; ++n)
         {
-            real[(size_t) n] = value (random);
-            imag[(size_t) n] = value (random);
+            left[(size_t) n] = value (random);
+            right[(size_t) n] = value (random);
+            spectrum.getFrame()[n] = { left[(size_t) n], right[(size_t) n] };
         }
 
-        std::vector<std::complex<double>> expected ((size_t) size);
-        for (int k = 0; k < size; ++k)
+        const auto dft = [size] (const std::vector<float>& x, int k)
+        {
+            std::complex<double> sum;
             for (int n = 0; n < size; ++n)
-                expected[(size_t) k] += std::complex<double> (real[(size_t) n], imag[(size_t) n]) * std::polar (1.0, -2.0 * M_PI * k * n / size);
-
-        Fft fft (order);
-        fft.transform (real.data(), imag.data());
-        for (int k = 0; k < size; ++k)
-            EXPECT_LT (std::abs (std::complex<double> (real[(size_t) k], imag[(size_t) k]) - expected[(size_t) k]), 1e-5 * size) << "bin " << k;
+                sum += (double) x[(size_t) n] * std::polar (1.0, -2.0 * M_PI * k * n / size);
+            return sum;
+        };
+        const float scale = 0.5f;
+        const auto& power = spectrum.transform (scale);
+        ASSERT_EQ (power.size(), (size_t) size / 2 + 1);
+        for (int k = 0; k <= size / 2; ++k)
+        {
+            const double expected = (std::norm (dft (left, k)) + std::norm (dft (right, k))) / 2.0 * scale;
+            EXPECT_NEAR (power[(size_t) k], expected, 1e-5 * size * (std::sqrt (expected) + 1.0)) << "bin " << k;
+        }
     }
 }
 
@@ -129,13 +143,13 @@ TEST (Spectrogram, PictureIsAReadablePng)
     s.addSamples (phrase[0].data(), phrase[1].data(), (int) phrase[0].size());
 
     const auto path = dir / "s.png";
-    ASSERT_EQ (writePng (s.createImage(), path), "");
+    ASSERT_EQ (writePng (drawSpectrogram (s), path), "");
     const auto image = juce::ImageFileFormat::loadFrom (juce::File (path));
     ASSERT_TRUE (image.isValid());
     EXPECT_GE (image.getWidth(), 640);
     EXPECT_EQ (image.getHeight(), Spectrogram::numRows + 36);
 
-    EXPECT_NE (writePng (s.createImage(), dir / "missing/s.png"), "");
+    EXPECT_NE (writePng (drawSpectrogram (s), dir / "missing/s.png"), "");
 }
 
 } // namespace

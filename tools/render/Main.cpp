@@ -1,7 +1,8 @@
 // corvane-render: the plug-in's own offline host. See RenderOptions.cpp
 // (usageText) for what it does.
+#include "CommandFailure.h"
+#include "Commands.h"
 #include "RenderOptions.h"
-#include "Renderer.h"
 
 #include <juce_events/juce_events.h>
 

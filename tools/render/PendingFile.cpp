@@ -1,5 +1,9 @@
 #include "PendingFile.h"
 
+#include "CommandFailure.h"
+#include "MessageText.h"
+#include "PathChecks.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,8 +20,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string inQuotes (const std::string& text) { return "'" + text + "'"; }
-
 // A name for the temporary file that no one else is using: hidden, beside
 // the destination, with a random part. Created with O_EXCL, so an existing
 // file is never taken over; the mode is the one a plain new file gets (the
@@ -38,56 +40,25 @@ int createTemporary (const fs::path& directory, const std::string& stem, std::st
 }
 } // namespace
 
-std::unique_ptr<PendingFile> PendingFile::create (const std::string& destination, std::string& error)
+std::unique_ptr<PendingFile> PendingFile::reserve (const std::string& destination)
 {
-    const auto name = inQuotes (destination);
-    const fs::path path (destination);
+    if (auto reason = whyUnwritable (destination); ! reason.empty())
+        refuse ("cannot write " + inQuotes (destination) + ": " + reason);
 
-    std::error_code ec;
-    const auto status = fs::status (path, ec);
+    // A file that replaces another keeps the older one's permissions.
     std::optional<mode_t> existingMode;
-    if (fs::exists (status))
-    {
-        if (fs::is_directory (status))
-        {
-            error = "cannot write " + name + ": it is a directory";
-            return nullptr;
-        }
-        // Renaming over a device or a pipe would replace it with a file.
-        if (! fs::is_regular_file (status))
-        {
-            error = "cannot write " + name + ": it is not a regular file";
-            return nullptr;
-        }
-        if (::access (destination.c_str(), W_OK) != 0)
-        {
-            error = "cannot write " + name + ": " + std::strerror (errno);
-            return nullptr;
-        }
-        struct stat info {};
-        if (::stat (destination.c_str(), &info) == 0)
-            existingMode = info.st_mode & 07777;
-    }
+    if (struct stat info {}; ::stat (destination.c_str(), &info) == 0)
+        existingMode = info.st_mode & 07777;
 
+    const fs::path path (destination);
     auto directory = path.parent_path();
     if (directory.empty())
         directory = ".";
-    const auto directoryStatus = fs::status (directory, ec);
-    if (! fs::is_directory (directoryStatus))
-    {
-        error = "cannot write " + name + ": " + (fs::exists (directoryStatus) ? "'" + directory.string() + "' is not a directory"
-                                                                              : "directory '" + directory.string() + "' does not exist");
-        return nullptr;
-    }
 
     std::string temporary;
     const int fd = createTemporary (directory, path.filename().string(), temporary);
     if (fd < 0)
-    {
-        error = "cannot write " + name + ": " + std::strerror (errno);
-        return nullptr;
-    }
-    // A file that replaces another keeps the older one's permissions.
+        refuse ("cannot write " + inQuotes (destination) + ": " + std::strerror (errno));
     if (existingMode)
         ::fchmod (fd, *existingMode);
     ::close (fd);
@@ -106,31 +77,11 @@ PendingFile::~PendingFile()
         ::unlink (temporaryPath.c_str());
 }
 
-std::string PendingFile::commit()
+void PendingFile::commit()
 {
     if (::rename (temporaryPath.c_str(), destination.c_str()) != 0)
-        return "cannot move the finished file to " + inQuotes (destination) + ": " + std::strerror (errno);
+        failPartWay ("cannot move the finished file to " + inQuotes (destination) + ": " + std::strerror (errno));
     committed = true;
-    return {};
-}
-
-bool isSameFile (const std::string& a, const std::string& b)
-{
-    std::error_code ec;
-    if (fs::exists (a, ec) && fs::exists (b, ec))
-        return fs::equivalent (a, b, ec);
-
-    // At least one does not exist yet: compare where the names would lead.
-    const auto resolve = [] (const std::string& name)
-    {
-        std::error_code error;
-        const auto absolute = fs::absolute (name, error);
-        if (error)
-            return fs::path (name).lexically_normal();
-        const auto resolved = fs::weakly_canonical (absolute, error);
-        return error ? absolute.lexically_normal() : resolved;
-    };
-    return resolve (a) == resolve (b);
 }
 
 } // namespace corvane::render

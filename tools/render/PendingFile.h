@@ -15,9 +15,9 @@ namespace corvane::render
 class PendingFile
 {
 public:
-    // Creates the empty temporary file; on failure returns nothing and sets
-    // `error` to a one-line reason naming the destination.
-    static std::unique_ptr<PendingFile> create (const std::string& destination, std::string& error);
+    // Creates the empty temporary file; refuses the command (CommandFailure.h)
+    // when the destination cannot be written.
+    static std::unique_ptr<PendingFile> reserve (const std::string& destination);
 
     ~PendingFile();
     PendingFile (const PendingFile&) = delete;
@@ -26,8 +26,9 @@ public:
     const std::string& getTemporaryPath() const noexcept { return temporaryPath; }
     const std::string& getDestination() const noexcept { return destination; }
 
-    // Moves the finished file over the destination; an empty string on success.
-    std::string commit();
+    // Moves the finished file over the destination; fails the command
+    // part-way when it cannot.
+    void commit();
 
 private:
     PendingFile (std::string destination, std::string temporaryPath);
@@ -35,9 +36,5 @@ private:
     std::string destination, temporaryPath;
     bool committed = false;
 };
-
-// True when both names lead to the same file (through links, "..", another
-// spelling), or would once created.
-bool isSameFile (const std::string& a, const std::string& b);
 
 } // namespace corvane::render

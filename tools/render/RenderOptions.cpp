@@ -1,10 +1,15 @@
 #include "RenderOptions.h"
 
+#include "MessageText.h"
+
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace corvane::render
 {
@@ -31,7 +36,7 @@ struct OptionSpec
     unsigned actions;
 };
 
-constexpr std::array<OptionSpec, 14> optionTable { {
+constexpr std::array<OptionSpec, 12> optionTable { {
     { "--preset", true, false, forRender | forListParameters },
     { "--set", true, true, forRender | forListParameters | forDemo },
     { "--state", true, false, forRender | forListParameters },
@@ -44,9 +49,12 @@ constexpr std::array<OptionSpec, 14> optionTable { {
     { "--list-presets", false, false, forListPresets },
     { "--list-parameters", false, false, forListParameters },
     { "--demo", true, false, forDemo },
-    { "--help", false, false, 0 },
-    { "-h", false, false, 0 },
 } };
+
+// Help is looked for before anything else is read (it wins over mistakes),
+// so CLI11 meets it only given a value. "-h" stays unknown to CLI11: run
+// together with other letters ("-hx") it is an unknown option, not help.
+constexpr OptionSpec helpOption { "--help", false, false, 0 };
 
 const OptionSpec* findOption (const std::string& name)
 {
@@ -130,11 +138,6 @@ std::optional<std::uint64_t> parseWholeNumber (const std::string& text, std::uin
     return value;
 }
 
-std::string inQuotes (const std::string& text)
-{
-    return "'" + text + "'";
-}
-
 ParseResult fail (std::string message)
 {
     return { std::nullopt, std::move (message) };
@@ -208,6 +211,88 @@ std::string applyOption (RenderOptions& options, const std::string& name, const 
 
     return {};
 }
+
+//==============================================================================
+// The words of the command line go through CLI11, which knows the options'
+// names and which of them take a value; the words it does not take (files,
+// unknown options, the "--" that ends the options) it keeps in order, each
+// with its kind, where an app that allows extras can read them.
+class CommandLine : public CLI::App
+{
+public:
+    CommandLine()
+    {
+        set_help_flag();
+        allow_extras();
+        for (const auto& spec : optionTable)
+        {
+            // Each occurrence is kept, in order: --set repeats, and the
+            // others are refused below when they do, with our own message.
+            auto* option = spec.takesValue ? add_option (spec.name)->take_all() : add_flag (spec.name)->disable_flag_override();
+            specs[option] = &spec;
+        }
+        help = add_flag (helpOption.name)->disable_flag_override();
+        specs[help] = &helpOption;
+    }
+
+    const OptionSpec& specOf (const CLI::Option* option) const { return *specs.at (option); }
+    bool helpGiven() const { return help->count() > 0; }
+
+    const missing_t& untakenWords() const { return missing_; }
+
+private:
+    std::map<const CLI::Option*, const OptionSpec*> specs;
+    CLI::Option* help = nullptr;
+};
+
+// CLI11 reads "--name=" as "--name" without a value and takes the next word
+// instead; spelled as two words, the empty value stays the option's (and is
+// refused as empty). A value option always takes the word after it, as CLI11
+// does, even when that is "--".
+std::vector<std::string> withEmptyValuesApart (const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> words;
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        const auto& word = arguments[i];
+        if (word == "--")
+        {
+            words.insert (words.end(), arguments.begin() + (std::ptrdiff_t) i, arguments.end());
+            break;
+        }
+        const auto* known = findOption (word.empty() || word.back() != '=' ? word : word.substr (0, word.size() - 1));
+        if (known != nullptr && known->takesValue && word.back() == '=')
+        {
+            words.push_back (known->name);
+            words.emplace_back();
+            continue;
+        }
+        words.push_back (word);
+        if (known != nullptr && known->takesValue && i + 1 < arguments.size())
+            words.push_back (arguments[++i]);
+    }
+    return words;
+}
+
+// The only parse errors our options can raise: a value option last on the
+// line with no value, and a switch given one. CLI11's message starts with
+// the option's name, with or without its dashes.
+std::string messageFor (const CLI::ParseError& error, const CommandLine& commandLine)
+{
+    const std::string what = error.what();
+    auto culprit = what.substr (0, what.find_first_of (": "));
+    culprit.erase (0, culprit.find_first_not_of ('-'));
+    if (dynamic_cast<const CLI::ArgumentMismatch*> (&error) != nullptr)
+        for (const auto* option : commandLine.get_options())
+            if (option->check_lname (culprit) || option->check_sname (culprit))
+            {
+                const auto& spec = commandLine.specOf (option);
+                return std::string (spec.name) + (spec.takesValue ? " needs a value" : " takes no value");
+            }
+    auto message = "cannot read the command line: " + what;
+    std::replace (message.begin(), message.end(), '\n', ' ');
+    return message;
+}
 } // namespace
 
 ParseResult parseRenderOptions (const std::vector<std::string>& arguments)
@@ -226,49 +311,45 @@ ParseResult parseRenderOptions (const std::vector<std::string>& arguments)
         }
     }
 
-    std::vector<std::string> files;
-    std::vector<std::string> given; // option names in the order they came
-    std::vector<Action> commands;
-    bool optionsEnded = false;
-
-    for (size_t i = 0; i < arguments.size(); ++i)
+    CommandLine commandLine;
+    auto words = withEmptyValuesApart (arguments);
+    std::reverse (words.begin(), words.end()); // CLI11 takes them from the back
+    try
     {
-        const auto& argument = arguments[i];
-        if (! optionsEnded && argument == "--")
-        {
-            optionsEnded = true;
-            continue;
-        }
-        if (optionsEnded || argument.size() < 2 || argument[0] != '-')
-        {
-            files.push_back (argument);
-            continue;
-        }
+        commandLine.parse (words);
+    }
+    catch (const CLI::ParseError& error)
+    {
+        return fail (messageFor (error, commandLine));
+    }
+    if (commandLine.helpGiven())
+    {
+        options.action = Action::help;
+        return { options, {} };
+    }
 
-        // "--name=value" or "--name value".
-        const auto equals = argument.find ('=');
-        const auto name = argument.substr (0, equals);
-        const auto* known = findOption (name);
-        if (known == nullptr)
-            return fail ("unknown option " + inQuotes (name) + " (see --help)");
+    std::vector<std::string> files;
+    for (const auto& [kind, word] : commandLine.untakenWords())
+    {
+        if (kind == CLI::detail::Classifier::NONE)
+            files.push_back (word);
+        else if (kind != CLI::detail::Classifier::POSITIONAL_MARK)
+            return fail ("unknown option " + inQuotes (word.substr (0, word.find ('='))) + " (see --help)");
+    }
 
-        std::string value;
-        if (known->takesValue)
-        {
-            if (equals != std::string::npos)
-                value = argument.substr (equals + 1);
-            else if (i + 1 < arguments.size())
-                value = arguments[++i];
-            else
-                return fail (name + " needs a value");
-        }
-        else if (equals != std::string::npos)
-            return fail (name + " takes no value");
-
-        if (! known->repeatable && std::find (given.begin(), given.end(), name) != given.end())
+    // The options in the order they came, each occurrence with its value.
+    std::vector<const OptionSpec*> given;
+    std::map<const CLI::Option*, size_t> valuesTaken;
+    std::vector<Action> commands;
+    for (const auto* option : commandLine.parse_order())
+    {
+        const auto& spec = commandLine.specOf (option);
+        const std::string name = spec.name;
+        if (! spec.repeatable && std::find (given.begin(), given.end(), &spec) != given.end())
             return fail (name + " is given twice");
-        given.push_back (name);
+        given.push_back (&spec);
 
+        const auto value = spec.takesValue ? option->results().at (valuesTaken[option]++) : std::string();
         if (auto error = applyOption (options, name, value); ! error.empty())
             return fail (error);
         if (name == "--list-presets" || name == "--list-parameters" || name == "--demo")
@@ -278,9 +359,9 @@ ParseResult parseRenderOptions (const std::vector<std::string>& arguments)
     if (commands.size() > 1)
         return fail (std::string (commandOption (commands[0])) + " and " + commandOption (commands[1]) + " cannot be combined");
 
-    for (const auto& name : given)
-        if ((findOption (name)->actions & maskOf (options.action)) == 0)
-            return fail (name + " cannot be used with " + commandOption (options.action));
+    for (const auto* spec : given)
+        if ((spec->actions & maskOf (options.action)) == 0)
+            return fail (std::string (spec->name) + " cannot be used with " + commandOption (options.action));
 
     if (options.action != Action::render)
     {

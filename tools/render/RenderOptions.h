@@ -1,8 +1,9 @@
 #pragma once
 
-// The renderer's command line, read into plain values. Pure functions: no
-// file is touched, nothing is printed, nothing exits; every refusal comes
-// back as a one-line message. Names of presets and parameters are checked
+// The renderer's command line, read into plain values (the words by CLI11,
+// the values by our own checks). Pure functions: no file is touched,
+// nothing is printed, nothing exits; every refusal comes back as a one-line
+// message. Names of presets and parameters are checked
 // later against the plug-in's own lists (resolveNames).
 
 #include <cstdint>

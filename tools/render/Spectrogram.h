@@ -7,11 +7,9 @@
 //
 // Memory stays bounded for any length: when the columns run out, pairs of
 // neighbouring columns merge (keeping the louder value) and each column
-// covers twice the time from then on.
+// covers twice the time from then on. SpectrogramPicture.h draws it.
 
-#include "Fft.h"
-
-#include <juce_graphics/juce_graphics.h>
+#include "StereoSpectrum.h"
 
 #include <vector>
 
@@ -37,25 +35,21 @@ public:
     // Level of a band in dB relative to a full-scale sine, at least floorDb.
     float getLevelDb (int column, int row) const noexcept;
 
-    int getFftSize() const noexcept { return fft.getSize(); }
-
-    // The picture: time across, log frequency up, labelled axes and a level scale.
-    juce::Image createImage() const;
+    int getFftSize() const noexcept { return spectrum.getSize(); }
+    double getSampleRate() const noexcept { return sampleRate; }
 
 private:
     void analyse();
     void startColumn();
 
     double sampleRate;
-    Fft fft;
+    StereoSpectrum spectrum;
     int hopSamples;
     float powerScale;
     std::vector<float> window;
     std::vector<float> historyLeft, historyRight; // circular, fftSize long
     int historyPos = 0;
     int samplesSinceAnalysis = 0;
-    std::vector<float> spectrumReal, spectrumImag;
-    std::vector<float> binPower;
 
     // Each row either takes the loudest bin in [firstBin, lastBin] or, when
     // narrower than a bin, interpolates at `interpolateAt` (in bins).
@@ -70,8 +64,5 @@ private:
     int analysesPerColumn = 1;
     int analysesInColumn = 0;
 };
-
-// Writes `image` as a PNG to `path`; an empty string on success, else the reason.
-std::string writePng (const juce::Image& image, const std::string& path);
 
 } // namespace corvane::render

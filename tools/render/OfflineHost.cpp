@@ -1,0 +1,93 @@
+#include "OfflineHost.h"
+
+#include "CommandFailure.h"
+
+#include "processor/TarnwickCorvane.h"
+
+// The plug-in's factory, as every format wrapper calls it.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace corvane::render
+{
+
+OfflineHost::OfflineHost()
+{
+    std::unique_ptr<juce::AudioProcessor> made (createPluginFilter());
+    processor.reset (dynamic_cast<TarnwickCorvane*> (made.get()));
+    if (processor == nullptr)
+        failPartWay ("the plug-in factory did not make a TarnwickCorvane");
+    made.release();
+
+    // The program-change guard after a restore protects a project from a
+    // host re-selecting programs; our own --preset after --state is the
+    // user's wish, so the renderer owns the clock and moves it past the guard.
+    processor->setClock ([this] { return now; });
+}
+
+OfflineHost::~OfflineHost()
+{
+    if (processor != nullptr)
+        processor->releaseResources();
+}
+
+std::vector<std::string> OfflineHost::programNames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < processor->getNumPrograms(); ++i)
+        names.push_back (processor->getProgramName (i).toStdString());
+    return names;
+}
+
+std::vector<std::string> OfflineHost::parameterNames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < processor->getParameters().size(); ++i)
+        names.push_back (processor->getParameterName (i).toStdString());
+    return names;
+}
+
+float OfflineHost::parameterDefault (int index) const { return processor->getParameterDefaultValue (index); }
+
+std::string OfflineHost::parameterText (int index) const { return processor->getParameterText (index).toStdString(); }
+
+void OfflineHost::setInputChannels (int numChannels)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    if (! processor->setBusesLayout (layout))
+        failPartWay ("the plug-in refused a " + std::string (numChannels == 1 ? "mono" : "stereo") + "-in, stereo-out layout");
+}
+
+void OfflineHost::applySettings (const std::vector<char>* state, const ResolvedSettings& settings, std::optional<std::uint32_t> seed)
+{
+    if (state != nullptr)
+    {
+        processor->setStateInformation (state->data(), (int) state->size());
+        now += TarnwickCorvane::programChangeGuardMs;
+    }
+    if (settings.program)
+        processor->setCurrentProgram (*settings.program);
+    for (const auto& [index, value] : settings.values)
+        processor->setParameter (index, value);
+    if (seed)
+        processor->reseed (*seed);
+}
+
+void OfflineHost::prepare (double sampleRate, int blockSize)
+{
+    processor->setNonRealtime (true);
+    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor->prepareToPlay (sampleRate, blockSize);
+}
+
+void OfflineHost::process (juce::AudioBuffer<float>& buffer) { processor->processBlock (buffer, midi); }
+
+juce::MemoryBlock OfflineHost::saveState()
+{
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    return state;
+}
+
+} // namespace corvane::render

@@ -1,0 +1,55 @@
+#pragma once
+
+// The plug-in as a host holds it: made by the plug-in's own factory, its bus
+// layout chosen for the input, restored and set up before playback, then
+// fed whole host buffers. Everything the renderer learns about the plug-in
+// (programs, parameter names and values) comes through here, by the
+// processor's public interface, as a host would learn it.
+
+#include "RenderOptions.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TarnwickCorvane;
+
+namespace corvane::render
+{
+
+class OfflineHost
+{
+public:
+    OfflineHost();
+    ~OfflineHost();
+
+    std::vector<std::string> programNames();
+    std::vector<std::string> parameterNames();
+
+    // The listing's columns: a parameter's default as a normalised value,
+    // and its current value as the plug-in shows it (with its unit).
+    float parameterDefault (int index) const;
+    std::string parameterText (int index) const;
+
+    void setInputChannels (int numChannels);
+
+    // State first, then the preset, then the settings in order, as asked.
+    void applySettings (const std::vector<char>* state, const ResolvedSettings& settings, std::optional<std::uint32_t> seed);
+
+    void prepare (double sampleRate, int blockSize);
+    void process (juce::AudioBuffer<float>& buffer);
+
+    // The bytes a host would keep in its project.
+    juce::MemoryBlock saveState();
+
+private:
+    std::unique_ptr<TarnwickCorvane> processor;
+    juce::MidiBuffer midi;
+    juce::uint32 now = 0;
+};
+
+} // namespace corvane::render
