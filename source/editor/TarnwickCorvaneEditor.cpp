@@ -10,6 +10,8 @@
 #include <cmath>
 #include <iterator>
 
+using corvane::TarnwickCorvane;
+
 namespace
 {
 //==============================================================================
@@ -77,7 +79,7 @@ const SelectorSetting selectorSettings[TarnwickCorvaneEditor::numSelectors] = {
     { corvane::shiftModeIndex, TarnwickCorvaneEditor::pitchModeHovered, "pitchModeComboBox",
       { 250, 195, 100, 20 }, juce::Justification::centredRight, { 350, 195, 130, 20 }, juce::Justification::centredLeft,
       "selects the pitch algorithm to use" },
-    { corvane::colourModeIndex, TarnwickCorvaneEditor::colorModeHovered, "colorModeComboBox",
+    { corvane::colourModeIndex, TarnwickCorvaneEditor::colourModeHovered, "colorModeComboBox",
       { 535, 195, 95, 20 }, juce::Justification::centredRight, { 600, 195, 90, 20 }, juce::Justification::centredRight,
       "changes the brightness of the reverb" },
 };

@@ -4,7 +4,10 @@
 
 #include <array>
 
+namespace corvane
+{
 class TarnwickCorvane;
+}
 class TarnwickSlider;
 
 // The plug-in's window, 694 × 275: nine knobs with their names, the three
@@ -27,10 +30,10 @@ public:
     // Hover states: knob i is i, the selectors are these.
     static constexpr int reverbModeHovered = 10;
     static constexpr int pitchModeHovered = 11;
-    static constexpr int colorModeHovered = 12;
+    static constexpr int colourModeHovered = 12;
     static constexpr int nothingHovered = -1;
 
-    explicit TarnwickCorvaneEditor (TarnwickCorvane& owner);
+    explicit TarnwickCorvaneEditor (corvane::TarnwickCorvane& owner);
     ~TarnwickCorvaneEditor() override;
 
     void paint (juce::Graphics&) override;
@@ -54,7 +57,7 @@ private:
     int knobIndexOf (const juce::Slider* slider) const;
     juce::AudioProcessorParameter& parameter (int index) const;
 
-    TarnwickCorvane& owner;
+    corvane::TarnwickCorvane& owner;
 
     // Children, owned by the component tree and deleted by the destructor.
     std::array<TarnwickSlider*, numKnobs> knobs {};

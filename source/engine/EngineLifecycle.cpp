@@ -24,8 +24,8 @@ namespace
 
     constexpr float shifterWindowMs[2] = { 149.25f, 163.1f };
     constexpr float shifterJitterMs = 3.0f;
-    constexpr std::int64_t designShifterLineLength = 16300; // 16384 samples
-    constexpr std::int64_t designFreeLineLength = 20000;    // 32768 samples
+    constexpr std::int64_t initialShifterLineRequest = 16300; // rounds up to 16384 samples
+    constexpr std::int64_t initialFreeLineRequest = 20000;    // rounds up to 32768 samples
 
     // Longest read of a shifter: 163.1 ms window + 5 ms base delay (+ jitter);
     // longest free delay: 86.3 ms. Both plus a block and the interpolator's
@@ -72,7 +72,7 @@ ReverbEngine::ReverbEngine (InstructionSet set)
         shifter.setSampleRate (sampleRate);
         shifter.setBlockSize (blockLength);
         shifter.setReverse (true);
-        shifter.setBufferLength (designShifterLineLength);
+        shifter.setBufferLength (initialShifterLineRequest);
         shifter.setJitter (shifterJitterMs);
         shifter.setSmoothingTime (smoothingTimeMs);
     }
@@ -80,7 +80,7 @@ ReverbEngine::ReverbEngine (InstructionSet set)
         pitchShifters[k].setWindowLength (shifterWindowMs[k]);
 
     for (auto& line : delayLines)
-        line.setLength (designFreeLineLength);
+        line.setLength (initialFreeLineRequest);
 
     delayTimeSmoothing = smoothingCoefficient (smoothingTimeMs, sampleRate / blockLength);
 
@@ -139,12 +139,12 @@ void ReverbEngine::sizeLinesForRate()
         DelayLine& line = shifter.getInputLine();
         const auto needed = static_cast<std::int64_t> (std::ceil (longestShifterReadSeconds * fs + shifter.getVoice().jitterSamples))
                             + readSlackSamples;
-        line.setLength (std::max ({ designShifterLineLength, needed, line.getLength() }));
+        line.setLength (std::max ({ initialShifterLineRequest, needed, line.getLength() }));
     }
     for (auto& line : delayLines)
     {
         const auto needed = static_cast<std::int64_t> (std::ceil (longestFreeDelaySeconds * fs)) + readSlackSamples;
-        line.setLength (std::max ({ designFreeLineLength, needed, line.getLength() }));
+        line.setLength (std::max ({ initialFreeLineRequest, needed, line.getLength() }));
     }
 }
 

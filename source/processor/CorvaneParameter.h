@@ -2,10 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class TarnwickCorvane;
-
 namespace corvane
 {
+class TarnwickCorvane;
 
 // One of the twelve host parameters. It keeps no value of its own: reads and
 // writes go to the processor's index operations.

@@ -9,7 +9,8 @@
 
 #include <cmath>
 
-using namespace corvane;
+namespace corvane
+{
 
 namespace
 {
@@ -428,8 +429,10 @@ void TarnwickCorvane::changeProgramName (int index, const juce::String& newName)
     programs[(size_t) index].name = newName;
 }
 
+} // namespace corvane
+
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new TarnwickCorvane();
+    return new corvane::TarnwickCorvane();
 }

@@ -13,7 +13,6 @@
 namespace corvane
 {
 class CorvaneParameter;
-}
 
 // The plug-in as hosts see it: twelve parameters, eight programs, a saved
 // state, and the reverb engine behind them.
@@ -165,3 +164,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnwickCorvane)
 };
+
+} // namespace corvane

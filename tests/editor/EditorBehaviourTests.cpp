@@ -59,7 +59,7 @@ TEST (EditorHover, HintFollowsThePointerOverKnobsAndTheSelectorsArrowEnds)
         { "pitch mode's last text column", { 463, 205 }, nothing, "" },
         { "reverb mode's right end", { 226, 205 }, TarnwickCorvaneEditor::reverbModeHovered, reverbModeHint },
         { "reverb mode's text", { 150, 205 }, nothing, "" },
-        { "color mode's right end", { 682, 205 }, TarnwickCorvaneEditor::colorModeHovered, colorModeHint },
+        { "color mode's right end", { 682, 205 }, TarnwickCorvaneEditor::colourModeHovered, colorModeHint },
         { "color mode's text", { 640, 205 }, nothing, "" },
         { "knob 8's dial", { 642, 127 }, 8, modDepthHint },
     };

@@ -11,11 +11,11 @@ struct CoefficientCase
 {
     const char* why;
     float argument, rate;
-    double expected; // as quoted, to seven decimals
+    double expected; // tuned figure, to seven decimals
 };
 
-// The figures are quoted to seven decimals; allow half a unit of the last one.
-constexpr double quotedTolerance = 5e-8;
+// The figures are given to seven decimals; allow half a unit of the last one.
+constexpr double sevenDecimalTolerance = 5e-8;
 } // namespace
 
 TEST (Coefficients, HighpassPoleMatchesTunedFigures)
@@ -28,7 +28,7 @@ TEST (Coefficients, HighpassPoleMatchesTunedFigures)
     for (const auto& c : cases)
     {
         const FirstOrderDesign design = designHighpass (c.argument, c.rate);
-        EXPECT_NEAR ((double) design.a1, c.expected, quotedTolerance) << c.why;
+        EXPECT_NEAR ((double) design.a1, c.expected, sevenDecimalTolerance) << c.why;
         EXPECT_EQ (design.b0, 1.0f) << c.why;
         EXPECT_EQ (design.b1, -1.0f) << c.why;
     }
@@ -37,7 +37,7 @@ TEST (Coefficients, HighpassPoleMatchesTunedFigures)
 TEST (Coefficients, EmphasisAllpassAt25HzIsDesignedAt44100)
 {
     const FirstOrderDesign design = designAllpass (25.0f, 44100.0f);
-    EXPECT_NEAR ((double) design.a1, -0.9964445, quotedTolerance);
+    EXPECT_NEAR ((double) design.a1, -0.9964445, sevenDecimalTolerance);
     EXPECT_EQ (design.b0, design.a1);
     EXPECT_EQ (design.b1, 1.0f);
 }
@@ -50,7 +50,7 @@ TEST (Coefficients, OnePoleHighCutCoefficients)
         { "lowest high cut", 100.0f, 48000.0f, 0.0130047 },
     };
     for (const auto& c : cases)
-        EXPECT_NEAR ((double) onePoleCoefficient (c.argument, c.rate), c.expected, quotedTolerance) << c.why;
+        EXPECT_NEAR ((double) onePoleCoefficient (c.argument, c.rate), c.expected, sevenDecimalTolerance) << c.why;
 }
 
 TEST (Coefficients, BlockRateGlideOf200Ms)
@@ -60,5 +60,5 @@ TEST (Coefficients, BlockRateGlideOf200Ms)
         { "44.1 kHz, one step per 16-sample block", 200.0f, 44100.0f / 16.0f, 0.0018124 },
     };
     for (const auto& c : cases)
-        EXPECT_NEAR ((double) smoothingCoefficient (c.argument, c.rate), c.expected, quotedTolerance) << c.why;
+        EXPECT_NEAR ((double) smoothingCoefficient (c.argument, c.rate), c.expected, sevenDecimalTolerance) << c.why;
 }

@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace corvane
+{
 class TarnwickCorvane;
+}
 
 namespace corvane::render
 {

@@ -28,7 +28,7 @@ enum ActionMask : unsigned
     forListPresets = 1u << 3,
 };
 
-struct OptionSpec
+struct OptionRule
 {
     const char* name;
     bool takesValue;
@@ -36,7 +36,7 @@ struct OptionSpec
     unsigned actions;
 };
 
-constexpr std::array<OptionSpec, 12> optionTable { {
+constexpr std::array<OptionRule, 12> optionTable { {
     { "--preset", true, false, forRender | forListParameters },
     { "--set", true, true, forRender | forListParameters | forDemo },
     { "--state", true, false, forRender | forListParameters },
@@ -54,9 +54,9 @@ constexpr std::array<OptionSpec, 12> optionTable { {
 // Help is looked for before anything else is read (it wins over mistakes),
 // so CLI11 meets it only given a value. "-h" stays unknown to CLI11: run
 // together with other letters ("-hx") it is an unknown option, not help.
-constexpr OptionSpec helpOption { "--help", false, false, 0 };
+constexpr OptionRule helpOption { "--help", false, false, 0 };
 
-const OptionSpec* findOption (const std::string& name)
+const OptionRule* findOption (const std::string& name)
 {
     for (const auto& known : optionTable)
         if (name == known.name)
@@ -235,13 +235,13 @@ public:
         specs[help] = &helpOption;
     }
 
-    const OptionSpec& specOf (const CLI::Option* option) const { return *specs.at (option); }
+    const OptionRule& specOf (const CLI::Option* option) const { return *specs.at (option); }
     bool helpGiven() const { return help->count() > 0; }
 
     const missing_t& untakenWords() const { return missing_; }
 
 private:
-    std::map<const CLI::Option*, const OptionSpec*> specs;
+    std::map<const CLI::Option*, const OptionRule*> specs;
     CLI::Option* help = nullptr;
 };
 
@@ -338,7 +338,7 @@ ParseResult parseRenderOptions (const std::vector<std::string>& arguments)
     }
 
     // The options in the order they came, each occurrence with its value.
-    std::vector<const OptionSpec*> given;
+    std::vector<const OptionRule*> given;
     std::map<const CLI::Option*, size_t> valuesTaken;
     std::vector<Action> commands;
     for (const auto* option : commandLine.parse_order())
