@@ -11,20 +11,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-base=cd7e39f
-runs=5
-while [ $# -gt 0 ]; do
-    case "$1" in
-        --runs) runs=${2:?--runs needs a number}; shift 2 ;;
-        --runs=*) runs=${1#--runs=}; shift ;;
-        -*) echo "usage: $0 [BASE_COMMIT] [--runs N]" >&2; exit 2 ;;
-        *) base=$1; shift ;;
-    esac
-done
-[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "$0: --runs needs a positive number" >&2; exit 2; }
-# Resolved once: a commit made while the runs go on must not change the labels.
-base=$(git -C "$here/.." rev-parse --verify --short=12 "$base^{commit}")
-head=$(git -C "$here/.." rev-parse --short=12 HEAD)
+source "$here/compare_arguments.sh"
+parse_compare_arguments 5 "$@"
 
 before=$("$here/build_tree.sh" --engine "$base" corvane_bench)
 after=$("$here/build_tree.sh" --engine . corvane_bench)

@@ -3,6 +3,7 @@
 // stream both through an independent parser of the serialised layout and
 // through JUCE's CustomTypeface reader, the way the look and feel loads it.
 
+#include "AssetLayout.h"
 #include "CorvaneAssets.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -20,12 +21,7 @@ namespace
 //==============================================================================
 // Background picture
 
-constexpr int backgroundWidth = 694;
-constexpr int backgroundHeight = 349;
-
-// The title lettering lies in rows 22..54; everything else is plain gradient.
-constexpr int titleFirstRow = 22;
-constexpr int titleLastRow = 54;
+using namespace corvane::assets;
 
 juce::Image decodeBackground()
 {
@@ -70,14 +66,10 @@ TEST (BackgroundImage, IsAPngThatJucesDecoderReadsAs694x349OpaquePixels)
 
 TEST (BackgroundImage, GradientRowsHaveTheTabledColoursBesideTheLettering)
 {
-    struct Stop { int row; juce::uint32 rgb; };
-    const Stop stops[] = {
-        { 0,   0xffffff }, { 50,  0xf2f2f3 }, { 100, 0xe5e6e8 },
-        { 150, 0xd8d9dd }, { 200, 0xcbcdd1 }, { 250, 0xbec0c5 },
-        { 274, 0xb8bac0 }, { 300, 0xb1b4ba }, { 348, 0xa4a7af },
-        // Where the editor writes its white hint and version texts.
-        { 205, 0xcaccd0 }, { 265, 0xbabcc2 },
-    };
+    std::vector<GradientStop> stops (std::begin (gradientStops), std::end (gradientStops));
+    // Where the editor writes its white hint and version texts.
+    stops.push_back ({ 205, 0xcaccd0 });
+    stops.push_back ({ 265, 0xbabcc2 });
 
     const auto image = decodeBackground();
     ASSERT_EQ (image.getHeight(), backgroundHeight);
@@ -183,8 +175,8 @@ TEST (BackgroundImage, TitleWordsSitInTheirColumnsInTheirColours)
 //==============================================================================
 // Typeface stream
 
-constexpr int firstCode = 1;
-constexpr int lastCode = 255;
+constexpr int firstCode = firstTypefaceCode;
+constexpr int lastCode = lastTypefaceCode;
 
 bool isControlCode (int c)
 {

@@ -7,6 +7,8 @@
 // lettering uses the embedded typeface itself (the output of
 // corvane_make_typeface), so the title matches every other text of the editor.
 
+#include "AssetLayout.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
@@ -17,49 +19,12 @@
 
 namespace
 {
-constexpr int imageWidth = 694;
-constexpr int imageHeight = 349;
+using namespace corvane::assets;
 
-// Gradient stops: a row and its colour. Rows between two stops are linear
-// blends, each channel rounded to the nearest level; the last stop is the
-// bottom row.
-struct GradientStop
-{
-    int row;
-    juce::uint32 rgb;
-};
-
-constexpr GradientStop gradientStops[] = {
-    { 0,   0xffffff },
-    { 50,  0xf2f2f3 },
-    { 100, 0xe5e6e8 },
-    { 150, 0xd8d9dd },
-    { 200, 0xcbcdd1 },
-    { 250, 0xbec0c5 },
-    { 274, 0xb8bac0 },
-    { 300, 0xb1b4ba },
-    { 348, 0xa4a7af },
-};
-
-// The title's ink fills rows 22..54: the tallest letter reaches the top edge
-// of row 22 and the lowest point (the overshoot of the round letters below
-// the baseline) the bottom edge of row 54.
-constexpr float titleTopY = 22.0f;
-constexpr float titleBottomY = 55.0f;
-
-// Each word's ink runs from the left edge of its first column to the right
-// edge of its last: the maker's name over columns 19..338, the product's name
-// over 369..668. Each word's letter spacing is whatever fills its span.
-struct TitleWord
-{
-    const char* text;
-    juce::uint32 argb;
-    float inkLeft;
-    float inkRight;
-};
-
-constexpr TitleWord makerWord   { "tarnwick", 0xffa3a6ac, 19.0f, 339.0f };
-constexpr TitleWord productWord { "corvane",  0xff3d3f44, 369.0f, 669.0f };
+constexpr int imageWidth = backgroundWidth;
+constexpr int imageHeight = backgroundHeight;
+constexpr float titleTopY = (float) titleFirstRow;
+constexpr float titleBottomY = (float) (titleLastRow + 1);
 
 juce::Colour gradientColourForRow (int row)
 {

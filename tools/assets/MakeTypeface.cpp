@@ -14,6 +14,8 @@
 // that fills its line height more than usual can be brought to the size the
 // editor's text boxes were laid out for. S = 1 keeps the font's own metrics.
 
+#include "AssetLayout.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <ft2build.h>
@@ -24,8 +26,8 @@
 
 namespace
 {
-constexpr juce::juce_wchar firstCode = 1;
-constexpr juce::juce_wchar lastCode = 255;
+constexpr juce::juce_wchar firstCode = corvane::assets::firstTypefaceCode;
+constexpr juce::juce_wchar lastCode = corvane::assets::lastTypefaceCode;
 
 // Substituted for any character the typeface has no record for.
 constexpr juce::juce_wchar defaultCharacter = ' ';
