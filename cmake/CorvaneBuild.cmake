@@ -1,6 +1,13 @@
 # What the main build and the fuzz tree (tests/fuzz, a project of its own)
-# share: warnings, the floating-point rules, the JUCE configuration, and the
-# helper that compiles the plug-in's sources once more with other flags.
+# share: ccache when present, warnings, the floating-point rules, the JUCE
+# configuration, and the helper that compiles the plug-in's sources once more
+# with other flags.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+    set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()
 
 # Warnings for our own targets only (JUCE's headers are included as system headers).
 set(CORVANE_WARNINGS -Wall -Wextra)
