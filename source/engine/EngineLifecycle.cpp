@@ -41,15 +41,23 @@ namespace
 
 namespace
 {
-    std::atomic<InstructionSet> defaultSet { bestInstructionSet() };
+    // Constant-initialised, so that a choice made while other files are
+    // initialised (a test program's) is never overwritten: until a set is
+    // chosen, engines take the best one.
+    constexpr int noChoice = -1;
+    std::atomic<int> chosenSet { noChoice };
 }
 
-InstructionSet ReverbEngine::defaultInstructionSet() noexcept { return defaultSet.load(); }
+InstructionSet ReverbEngine::defaultInstructionSet() noexcept
+{
+    const int chosen = chosenSet.load();
+    return chosen == noChoice ? bestInstructionSet() : static_cast<InstructionSet> (chosen);
+}
 
 void ReverbEngine::setDefaultInstructionSet (InstructionSet set) noexcept
 {
     if (isAvailable (set))
-        defaultSet = set;
+        chosenSet = static_cast<int> (set);
 }
 
 ReverbEngine::ReverbEngine (InstructionSet set)

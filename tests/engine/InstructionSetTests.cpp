@@ -1,4 +1,5 @@
 #include "EngineRig.h"
+#include "support/InstructionSetFromEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -11,40 +12,48 @@ using namespace corvane::test;
 TEST (InstructionSets, EnginesAreBuiltWithTheChosenSet)
 {
     // The test run chooses the set through the environment (see
-    // InstructionSetFromEnvironment.cpp); without a choice, the best one.
-    const char* chosen = std::getenv ("CORVANE_INSTRUCTION_SET");
-    const auto expected = chosen != nullptr && std::strcmp (chosen, "plain") == 0 ? InstructionSet::plain : bestInstructionSet();
+    // InstructionSetFromEnvironment.cpp); without a choice, or with one this
+    // machine does not run, the best one.
+    const auto chosen = instructionSetFromEnvironment();
+    const auto expected = chosen && isAvailable (*chosen) ? *chosen : bestInstructionSet();
     EXPECT_EQ (ReverbEngine().getInstructionSet(), expected);
     EXPECT_EQ (ReverbEngine (InstructionSet::plain).getInstructionSet(), InstructionSet::plain);
 }
 
 TEST (InstructionSets, EveryFlowGivesTheSameBitsWithEverySet)
 {
-    if (! isAvailable (InstructionSet::sse2))
+    const auto sets = availableInstructionSets();
+    if (sets.size() < 2)
         GTEST_SKIP() << "only the plain set runs here";
 
     // Buffers of 37 samples put block edges everywhere; mid-stream changes
     // and a run past the modulators' first decision (7 s) cover the rest.
     const auto input = noiseBurst (4800, 8 * 48000);
+    auto render = [&] (int index, InstructionSet set) {
+        EngineRig rig (48000, 7, set);
+        rig.selectFlow (index);
+        rig->setParameter (feedbackIndex, 0.95f);
+        rig->setParameter (shiftIndex, 0.3f);
+        rig->setParameter (modDepthIndex, 1.0f);
+        auto out = rig.process (Stereo { { input.left.begin(), input.left.begin() + 96000 }, { input.right.begin(), input.right.begin() + 96000 } }, 37);
+        rig->setParameter (sizeIndex, 0.1f);
+        rig->setParameter (diffusionIndex, 0.3f);
+        const auto rest = rig.process (Stereo { { input.left.begin() + 96000, input.left.end() }, { input.right.begin() + 96000, input.right.end() } }, 37);
+        out.left.insert (out.left.end(), rest.left.begin(), rest.left.end());
+        out.right.insert (out.right.end(), rest.right.begin(), rest.right.end());
+        return out;
+    };
+
     for (int index = 0; index < FlowDescription::count; ++index)
     {
-        Stereo out[2];
-        for (auto set : { InstructionSet::plain, InstructionSet::sse2 })
+        const auto reference = render (index, InstructionSet::plain);
+        for (size_t k = 1; k < sets.size(); ++k)
         {
-            EngineRig rig (48000, 7, set);
-            rig.selectFlow (index);
-            rig->setParameter (feedbackIndex, 0.95f);
-            rig->setParameter (shiftIndex, 0.3f);
-            rig->setParameter (modDepthIndex, 1.0f);
-            auto& o = out[set == InstructionSet::sse2];
-            o = rig.process (Stereo { { input.left.begin(), input.left.begin() + 96000 }, { input.right.begin(), input.right.begin() + 96000 } }, 37);
-            rig->setParameter (sizeIndex, 0.1f);
-            rig->setParameter (diffusionIndex, 0.3f);
-            const auto rest = rig.process (Stereo { { input.left.begin() + 96000, input.left.end() }, { input.right.begin() + 96000, input.right.end() } }, 37);
-            o.left.insert (o.left.end(), rest.left.begin(), rest.left.end());
-            o.right.insert (o.right.end(), rest.right.begin(), rest.right.end());
+            const auto out = render (index, sets[k]);
+            EXPECT_EQ (std::memcmp (reference.left.data(), out.left.data(), out.left.size() * sizeof (float)), 0)
+                << "flow " << index << " left, set " << (int) sets[k];
+            EXPECT_EQ (std::memcmp (reference.right.data(), out.right.data(), out.right.size() * sizeof (float)), 0)
+                << "flow " << index << " right, set " << (int) sets[k];
         }
-        EXPECT_EQ (std::memcmp (out[0].left.data(), out[1].left.data(), out[0].left.size() * sizeof (float)), 0) << "flow " << index << " left";
-        EXPECT_EQ (std::memcmp (out[0].right.data(), out[1].right.data(), out[0].right.size() * sizeof (float)), 0) << "flow " << index << " right";
     }
 }

@@ -1,27 +1,57 @@
 // Linked into the test programs that render audio: CORVANE_INSTRUCTION_SET
-// (plain or sse2) chooses the vector kernels of every engine they build, so
-// that ctest runs the same tests and digests on each set.
+// (plain, sse2 or avx2) chooses the vector kernels of every engine they
+// build, so that ctest runs the same tests and digests on each set. A set
+// this machine does not run leaves the best one it runs, with a note.
+#include "InstructionSetFromEnvironment.h"
+
 #include "engine/ReverbEngine.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+namespace corvane::test
+{
+
+std::optional<InstructionSet> instructionSetFromEnvironment()
+{
+    const char* name = std::getenv ("CORVANE_INSTRUCTION_SET");
+    if (name == nullptr)
+        return std::nullopt;
+    const struct { const char* name; InstructionSet set; } sets[] = {
+        { "plain", InstructionSet::plain }, { "sse2", InstructionSet::sse2 }, { "avx2", InstructionSet::avx2 }
+    };
+    for (const auto& s : sets)
+        if (std::strcmp (name, s.name) == 0)
+            return s.set;
+    std::fprintf (stderr, "CORVANE_INSTRUCTION_SET=%s names no instruction set (plain, sse2, avx2)\n", name);
+    std::exit (2);
+}
+
+std::vector<InstructionSet> availableInstructionSets()
+{
+    std::vector<InstructionSet> sets;
+    for (auto set : { InstructionSet::plain, InstructionSet::sse2, InstructionSet::avx2 })
+        if (isAvailable (set))
+            sets.push_back (set);
+    return sets;
+}
+
 namespace
 {
 const bool chosen = [] {
-    const char* name = std::getenv ("CORVANE_INSTRUCTION_SET");
-    if (name == nullptr)
+    const auto set = instructionSetFromEnvironment();
+    if (! set)
         return false;
-    if (std::strcmp (name, "plain") == 0)
-        corvane::ReverbEngine::setDefaultInstructionSet (corvane::InstructionSet::plain);
-    else if (std::strcmp (name, "sse2") == 0 && corvane::isAvailable (corvane::InstructionSet::sse2))
-        corvane::ReverbEngine::setDefaultInstructionSet (corvane::InstructionSet::sse2);
-    else
+    if (! isAvailable (*set))
     {
-        std::fprintf (stderr, "CORVANE_INSTRUCTION_SET=%s is not a set this machine runs\n", name);
-        std::exit (2);
+        std::fprintf (stderr, "note: this machine does not run CORVANE_INSTRUCTION_SET=%s; the best set it runs is used\n",
+                      std::getenv ("CORVANE_INSTRUCTION_SET"));
+        return false;
     }
+    ReverbEngine::setDefaultInstructionSet (*set);
     return true;
 }();
 } // namespace
+
+} // namespace corvane::test

@@ -1,5 +1,7 @@
 #include "engine/components/DelayKernels.h"
 
+#include "engine/components/DelayTaps.h"
+
 #include <algorithm>
 
 namespace corvane
@@ -9,19 +11,6 @@ namespace
 {
     constexpr int blockLength = BlockRead::length;
     constexpr int chunks = blockLength / 4;
-
-    // The 17 samples a read interpolates between, t[j] = memory[(newest +
-    // 1 - j) & mask], are p[1 - j] for the pointer returned: into the memory
-    // itself when they lie side by side, else into `local`, a copy.
-    CORVANE_ALWAYS_INLINE const float* tapsOf (const BlockRead& r, float (&local)[blockLength + 1]) noexcept
-    {
-        const std::int64_t a = r.newest & r.mask;
-        if (a >= blockLength - 1 && a + 1 <= r.mask)
-            return r.memory + a;
-        for (int k = 0; k <= blockLength; ++k)
-            local[k] = r.memory[(a + 1 - blockLength + k) & r.mask];
-        return local + blockLength - 1;
-    }
 
     // Four reads in the lanes of a vector: t[j] holds sample j of each. A
     // chunk loaded from memory runs backwards in time, so after the
@@ -38,8 +27,8 @@ namespace
     CORVANE_ALWAYS_INLINE void loadLanes (BlockRead* const* reads, Lanes<V>& lanes) noexcept
     {
         float local[4][blockLength + 1];
-        const float* const p[4] = { tapsOf (*reads[0], local[0]), tapsOf (*reads[1], local[1]), tapsOf (*reads[2], local[2]),
-                                    tapsOf (*reads[3], local[3]) };
+        const float* const p[4] = { detail::tapsOf (*reads[0], local[0]), detail::tapsOf (*reads[1], local[1]), detail::tapsOf (*reads[2], local[2]),
+                                    detail::tapsOf (*reads[3], local[3]) };
         for (int c = 0; c < chunks; ++c)
         {
             const int oldest = 4 * c + 3; // the chunk's first address holds t[oldest]
@@ -137,7 +126,7 @@ namespace
         {
             const BlockRead& r = reads[k];
             float local[blockLength + 1];
-            const float* const p = tapsOf (r, local);
+            const float* const p = detail::tapsOf (r, local);
             const V fraction = V::broadcast (r.coefficient);
             const V newerWeight = V::broadcast (1.0f - r.coefficient);
             for (int c = 0; c < chunks; ++c)
@@ -198,6 +187,10 @@ namespace
 
 const DelayKernels& DelayKernels::forSet (InstructionSet set) noexcept
 {
+#if CORVANE_HAS_AVX2_KERNELS
+    if (set == InstructionSet::avx2)
+        return detail::avx2DelayKernels();
+#endif
     return withFloat4 (set, [] (auto tag) -> const DelayKernels& { return kernelsFor<typename decltype (tag)::type>; });
 }
 

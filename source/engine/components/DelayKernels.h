@@ -53,4 +53,11 @@ struct DelayKernels
     static const DelayKernels& forSet (InstructionSet set) noexcept;
 };
 
+namespace detail
+{
+    // Eight lines to a register for the reads and the feeds, the rest as SSE2
+    // (DelayKernelsAvx2.cpp; only where the processor has AVX2).
+    const DelayKernels& avx2DelayKernels() noexcept;
+} // namespace detail
+
 } // namespace corvane

@@ -26,6 +26,14 @@
     #define CORVANE_HAS_SSE2 0
 #endif
 
+// The AVX2 kernels are compiled (for use only where the processor has it)
+// with GCC or Clang on x86-64.
+#if CORVANE_HAS_SSE2 && defined(__x86_64__) && defined(__GNUC__)
+    #define CORVANE_HAS_AVX2_KERNELS 1
+#else
+    #define CORVANE_HAS_AVX2_KERNELS 0
+#endif
+
 namespace corvane
 {
 
@@ -33,18 +41,33 @@ enum class InstructionSet
 {
     plain, // standard C++, four scalar operations per vector operation
     sse2,  // one SSE instruction per vector operation
+    avx2,  // SSE2, and eight delay lines to a register where that pays (DelayKernels)
 };
 
-// The best set this processor runs; on x86-64, SSE2 is always there.
-constexpr InstructionSet bestInstructionSet() noexcept
+// True when this build can run `set` on this processor. AVX2 is asked of
+// the processor at run time: the build itself requires no more than SSE4.2.
+inline bool isAvailable (InstructionSet set) noexcept
 {
-    return CORVANE_HAS_SSE2 ? InstructionSet::sse2 : InstructionSet::plain;
+    switch (set)
+    {
+        case InstructionSet::plain: return true;
+        case InstructionSet::sse2: return CORVANE_HAS_SSE2;
+        case InstructionSet::avx2:
+#if CORVANE_HAS_AVX2_KERNELS
+            return __builtin_cpu_supports ("avx2");
+#else
+            return false;
+#endif
+    }
+    return false;
 }
 
-// True when this build can run `set` here.
-constexpr bool isAvailable (InstructionSet set) noexcept
+// The best set this processor runs.
+inline InstructionSet bestInstructionSet() noexcept
 {
-    return set == InstructionSet::plain || CORVANE_HAS_SSE2;
+    if (isAvailable (InstructionSet::avx2))
+        return InstructionSet::avx2;
+    return isAvailable (InstructionSet::sse2) ? InstructionSet::sse2 : InstructionSet::plain;
 }
 
 struct PlainFloat4
@@ -166,12 +189,13 @@ struct Float4Tag
 
 // Calls f (Float4Tag<V>()) with the vector type V of `set`: the one place
 // where an instruction set turns into code. Used once, when a component is
-// built, to pick the instantiation of its kernels.
+// built, to pick the instantiation of its kernels. The AVX2 set runs the SSE
+// kernels wherever it has none of its own.
 template <typename Function>
 decltype (auto) withFloat4 (InstructionSet set, Function&& f)
 {
 #if CORVANE_HAS_SSE2
-    if (set == InstructionSet::sse2)
+    if (set == InstructionSet::sse2 || set == InstructionSet::avx2)
         return f (Float4Tag<SseFloat4>());
 #endif
     return f (Float4Tag<PlainFloat4>());

@@ -1,0 +1,183 @@
+// The delay kernels with eight lines to a register, for processors with AVX2.
+// The build requires no more than SSE4.2: every function here that uses AVX
+// carries the target attribute itself, and the engine calls them only where
+// the processor reports AVX2 (isAvailable). Each lane computes exactly what
+// the four-lane kernels compute, so the bits are the same.
+#include "engine/components/DelayKernels.h"
+
+#include "engine/components/DelayTaps.h"
+
+#if CORVANE_HAS_AVX2_KERNELS
+
+#include <immintrin.h>
+
+#define CORVANE_AVX2 __attribute__ ((target ("avx2")))
+
+namespace corvane
+{
+
+namespace
+{
+    constexpr int blockLength = BlockRead::length;
+    constexpr int chunks = blockLength / 4;
+
+    // A 4x4 transpose in each 128-bit half: lanes 0..3 hold four reads,
+    // lanes 4..7 four others.
+    CORVANE_AVX2 inline void transposeHalves (__m256& r0, __m256& r1, __m256& r2, __m256& r3) noexcept
+    {
+        const __m256 t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpackhi_ps (r0, r1);
+        const __m256 t2 = _mm256_unpacklo_ps (r2, r3), t3 = _mm256_unpackhi_ps (r2, r3);
+        r0 = _mm256_shuffle_ps (t0, t2, 0x44);
+        r1 = _mm256_shuffle_ps (t0, t2, 0xee);
+        r2 = _mm256_shuffle_ps (t1, t3, 0x44);
+        r3 = _mm256_shuffle_ps (t1, t3, 0xee);
+    }
+
+    // Eight reads in the lanes of a register: t[j] holds sample j of each.
+    struct Lanes
+    {
+        __m256 t[blockLength + 1];
+        __m256 coefficient;
+        __m256 y; // the interpolators' states
+    };
+
+    CORVANE_AVX2 inline void loadLanes (BlockRead* const* reads, Lanes& lanes) noexcept
+    {
+        float local[8][blockLength + 1];
+        const float* p[8];
+        float last[8], coefficient[8], state[8];
+        for (int l = 0; l < 8; ++l)
+        {
+            p[l] = detail::tapsOf (*reads[l], local[l]);
+            last[l] = p[l][1 - blockLength];
+            coefficient[l] = reads[l]->coefficient;
+            state[l] = *reads[l]->state;
+        }
+
+        // A chunk loaded from memory runs backwards in time: after the
+        // transpose its rows are the columns of four samples, newest last.
+        for (int c = 0; c < chunks; ++c)
+        {
+            const int oldest = 4 * c + 3;
+            __m256 r[4];
+            for (int m = 0; m < 4; ++m)
+                r[m] = _mm256_set_m128 (_mm_loadu_ps (p[m + 4] + 1 - oldest), _mm_loadu_ps (p[m] + 1 - oldest));
+            transposeHalves (r[0], r[1], r[2], r[3]);
+            for (int m = 0; m < 4; ++m)
+                lanes.t[oldest - m] = r[m];
+        }
+        lanes.t[blockLength] = _mm256_loadu_ps (last);
+        lanes.coefficient = _mm256_loadu_ps (coefficient);
+        lanes.y = _mm256_loadu_ps (state);
+    }
+
+    CORVANE_AVX2 inline void storeLanes (BlockRead* const* reads, const Lanes& lanes) noexcept
+    {
+        // The outputs went back into t[0..15]; turn the columns into rows again.
+        for (int c = 0; c < chunks; ++c)
+        {
+            __m256 r[4] = { lanes.t[4 * c], lanes.t[4 * c + 1], lanes.t[4 * c + 2], lanes.t[4 * c + 3] };
+            transposeHalves (r[0], r[1], r[2], r[3]);
+            for (int m = 0; m < 4; ++m)
+            {
+                _mm_storeu_ps (reads[m]->out + 4 * c, _mm256_castps256_ps128 (r[m]));
+                _mm_storeu_ps (reads[m + 4]->out + 4 * c, _mm256_extractf128_ps (r[m], 1));
+            }
+        }
+        float state[8];
+        _mm256_storeu_ps (state, lanes.y);
+        for (int l = 0; l < 8; ++l)
+            *reads[l]->state = state[l];
+    }
+
+    // Groups of eight reads run their recursions in one loop, side by side.
+    template <int groups>
+    CORVANE_AVX2 void readAllpassGroups (BlockRead* const* reads) noexcept
+    {
+        Lanes lanes[groups];
+        for (int g = 0; g < groups; ++g)
+            loadLanes (reads + 8 * g, lanes[g]);
+
+        for (int i = 0; i < blockLength; ++i)
+            for (int g = 0; g < groups; ++g)
+            {
+                // y = (x[newest - i] - y) * coefficient + x[newest + 1 - i], as the four-lane kernel.
+                lanes[g].y = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (lanes[g].t[i + 1], lanes[g].y), lanes[g].coefficient),
+                                            lanes[g].t[i]);
+                lanes[g].t[i] = lanes[g].y;
+            }
+
+        for (int g = 0; g < groups; ++g)
+            storeLanes (reads + 8 * g, lanes[g]);
+    }
+
+    CORVANE_AVX2 void readAllpass (BlockRead* reads, int count) noexcept
+    {
+        int first = 0;
+        BlockRead* batch[16];
+        while (count - first >= 8)
+        {
+            const int groups = count - first >= 16 ? 2 : 1;
+            for (int i = 0; i < 8 * groups; ++i)
+                batch[i] = &reads[first + i];
+            if (groups == 2)
+                readAllpassGroups<2> (batch);
+            else
+                readAllpassGroups<1> (batch);
+            first += 8 * groups;
+        }
+        // Fewer than eight left: four to a register.
+        if (first < count)
+            DelayKernels::forSet (InstructionSet::sse2).readAllpass (reads + first, count - first);
+    }
+
+    CORVANE_AVX2 void feedAllpassStages (const StageFeed* stages, int count, const float* in, float* out, float g) noexcept
+    {
+        // The block stays in two registers from stage to stage; sample i goes
+        // to writeIndex - i, so a half lands reversed.
+        const __m256 gain = _mm256_set1_ps (g);
+        const __m256i reversed = _mm256_setr_epi32 (7, 6, 5, 4, 3, 2, 1, 0);
+        __m256 x[2] = { _mm256_loadu_ps (in), _mm256_loadu_ps (in + 8) };
+        for (int s = 0; s < count; ++s)
+        {
+            const StageFeed& stage = stages[s];
+            __m256 w[2];
+            for (int h = 0; h < 2; ++h)
+            {
+                const __m256 y = _mm256_sub_ps (_mm256_loadu_ps (stage.delayed + 8 * h), _mm256_mul_ps (gain, x[h]));
+                w[h] = _mm256_add_ps (x[h], _mm256_mul_ps (gain, y));
+                x[h] = y;
+            }
+
+            if (stage.writeIndex >= blockLength - 1 && stage.writeIndex <= stage.mask)
+            {
+                for (int h = 0; h < 2; ++h)
+                    _mm256_storeu_ps (stage.memory + stage.writeIndex - 7 - 8 * h, _mm256_permutevar8x32_ps (w[h], reversed));
+                continue;
+            }
+
+            float fed[blockLength];
+            _mm256_storeu_ps (fed, w[0]);
+            _mm256_storeu_ps (fed + 8, w[1]);
+            for (int i = 0; i < blockLength; ++i)
+                stage.memory[(stage.writeIndex - i) & stage.mask] = fed[i];
+        }
+        _mm256_storeu_ps (out, x[0]);
+        _mm256_storeu_ps (out + 8, x[1]);
+    }
+
+    void readLinear (BlockRead* reads, int count) noexcept
+    {
+        DelayKernels::forSet (InstructionSet::sse2).readLinear (reads, count);
+    }
+} // namespace
+
+const DelayKernels& detail::avx2DelayKernels() noexcept
+{
+    static const DelayKernels kernels { &readAllpass, &readLinear, &feedAllpassStages };
+    return kernels;
+}
+
+} // namespace corvane
+
+#endif
