@@ -1,6 +1,7 @@
 // Every refusal, run through the real executable: a one-line message naming
 // the problem, exit status 2, and no file created or changed - neither OUT,
-// nor the picture or state beside it, nor a temporary file.
+// nor the picture or state beside it, nor a temporary file, nor a folder
+// render's directory.
 #include "RenderTestSupport.h"
 
 #include "processor/StateContainer.h"
@@ -93,6 +94,50 @@ std::vector<ErrorCase> errorCases()
               return Words { "--state", d / "s.bin", d / "in.wav", d / "out.wav" };
           },
           "s.bin' is damaged or not from this plug-in: the plug-in refuses it" },
+        // A folder render is refused whole, before its directory is made.
+        { "folder: two inputs of one name", [] (Dir d)
+          {
+              writeInput (d, "a.wav");
+              fs::create_directory (d / "sub");
+              writeInput (d, "sub/a.flac");
+              return Words { d / "a.wav", d / "sub/a.flac", "--out-dir", d / "out" };
+          },
+          "a.flac' would both be rendered to '", "a.wav", false },
+        { "folder: the same input twice", [] (Dir d) { writeInput (d); return Words { d / "in.wav", d / "in.wav", "--out-dir", d / "out" }; },
+          "would both be rendered to '", "in.wav", false },
+        { "folder: an output over its input", [] (Dir d) { writeInput (d); return Words { "--float", d / "in.wav", "--out-dir", d.get().string() }; },
+          "in.wav' over the input '", "in.wav", false },
+        { "folder: an output linked to another input", [] (Dir d)
+          {
+              writeInput (d, "a.wav");
+              writeInput (d, "b.wav");
+              fs::create_directory (d / "out");
+              fs::create_symlink (d / "b.wav", d / "out/a.wav");
+              return Words { d / "a.wav", d / "b.wav", "--out-dir", d / "out" };
+          },
+          "/out/a.wav' over the input '", "b.wav", false },
+        { "folder: a state over an input", [] (Dir d)
+          {
+              writeInput (d, "a.wav");
+              fs::create_directory (d / "out");
+              fs::create_hard_link (d / "a.wav", d / "out/a.state");
+              return Words { "--save-state", d / "a.wav", "--out-dir", d / "out" };
+          },
+          "/out/a.state' over the input '", "a.wav", false },
+        { "folder: --out-dir is a file", [] (Dir d) { writeInput (d); return Words { d / "in.wav", "--out-dir", d / "in.wav" }; },
+          "--out-dir '", "in.wav", false },
+        { "folder: --out-dir below a file", [] (Dir d) { writeInput (d); return Words { d / "in.wav", "--out-dir", d / "in.wav/renders" }; },
+          "cannot make --out-dir '", "in.wav", false },
+        { "folder: --out-dir where nothing can be made", [] (Dir d) { writeInput (d); return Words { d / "in.wav", "--out-dir", "/proc/corvane-render-test" }; },
+          "cannot make --out-dir '/proc/corvane-render-test'", "in.wav", false },
+        { "folder: unknown preset", [] (Dir d) { writeInput (d); return Words { "--preset", "Cathedral", d / "in.wav", "--out-dir", d / "out" }; },
+          "unknown preset 'Cathedral'", "in.wav", false },
+        { "folder: state file missing", [] (Dir d) { writeInput (d); return Words { "--state", d / "none.bin", d / "in.wav", "--out-dir", d / "out" }; },
+          "cannot read state file '", "in.wav", false },
+        { "folder: a picture named", [] (Dir d) { writeInput (d); return Words { "--spectrogram", d / "s.png", d / "in.wav", "--out-dir", d / "out" }; },
+          "s.png' is a picture, not audio to render", "in.wav", false },
+        { "folder: no jobs", [] (Dir d) { writeInput (d); return Words { "-j", "0", d / "in.wav", "--out-dir", d / "out" }; },
+          "-j: '0' is not a whole number", "in.wav", false },
     };
 }
 
@@ -135,6 +180,7 @@ TEST (RendererErrors, RefusedWithExitStatus2AndNothingWritten)
         }
     }
     EXPECT_FALSE (fs::exists ("/proc/corvane-render-test.wav"));
+    EXPECT_FALSE (fs::exists ("/proc/corvane-render-test"));
 }
 
 TEST (RendererErrors, InterruptedRenderLeavesNothing)
