@@ -415,7 +415,7 @@ ParseResult parseRenderOptions (const std::vector<std::string>& arguments)
             return fail (name + " is given twice");
         given.push_back (&spec);
 
-        const auto value = spec.takesValue ? option->results().at (valuesTaken[option]++) : std::string();
+        const auto value = takesValue (spec, folder) ? option->results().at (valuesTaken[option]++) : std::string();
         if (auto error = applyOption (options, name, value, folder); ! error.empty())
             return fail (error);
         if (name == "--list-presets" || name == "--list-parameters" || name == "--demo" || name == "--out-dir")
