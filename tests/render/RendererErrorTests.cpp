@@ -207,5 +207,56 @@ TEST (RendererErrors, InterruptedRenderLeavesNothing)
     EXPECT_EQ (readBytes (dir / "out.wav"), "an older render, to be kept");
 }
 
+TEST (RendererErrors, InterruptedFolderRenderKeepsOnlyFinishedFiles)
+{
+    // Enough files for the interrupt to land with some done and some not.
+    ScratchDirectory dir;
+    fs::create_directory (dir / "in");
+    std::vector<std::string> arguments { "-j", "2", "--tail", "0", "--spectrogram", "--out-dir", dir / "out" };
+    writeFloatWav (dir / "in/0.wav", testPhrase (48000, 20.0), 48000);
+    for (int i = 0; i < 12; ++i)
+    {
+        const auto input = dir / ("in/" + std::to_string (i) + ".wav");
+        if (i > 0)
+            fs::copy_file (dir / "in/0.wav", input);
+        arguments.push_back (input);
+    }
+
+    RendererProcess renderer (arguments);
+    ASSERT_GT (renderer.getPid(), 0);
+    // Once the first render is complete, others are under way.
+    for (int i = 0; i < 20000 && ! fs::exists (dir / "out/0.wav") && ! fs::exists (dir / "out/1.wav"); ++i)
+        ::usleep (1000);
+    ::kill (renderer.getPid(), SIGINT);
+    const auto result = renderer.finish();
+
+    if (result.status == 0)
+        GTEST_SKIP() << "the renders finished before the interrupt arrived";
+    EXPECT_EQ (result.status, 130) << result.err;
+    EXPECT_EQ (std::count (result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE (result.err.find ("corvane-render: interrupted after "), std::string::npos) << result.err;
+    EXPECT_NE (result.err.find (" of 12 files: the unfinished output was discarded"), std::string::npos) << result.err;
+    EXPECT_EQ (result.out, "") << "no table for a folder render cut short";
+
+    // Whatever is there is whole: no temporary file, and every render has
+    // its picture and its full length.
+    size_t renders = 0;
+    for (const auto& name : dir.listing())
+    {
+        if (name.rfind ("out/", 0) != 0)
+            continue;
+        EXPECT_NE (name.substr (4, 1), ".") << name << " was left behind";
+        if (fs::path (name).extension() == ".wav")
+        {
+            ++renders;
+            EXPECT_EQ (readAudio (dir / name).length(), (size_t) 20 * 48000) << name;
+            EXPECT_TRUE (fs::exists (dir / (name.substr (0, name.size() - 4) + ".png"))) << name;
+        }
+    }
+    EXPECT_GE (renders, 1u);
+    EXPECT_LT (renders, 12u);
+    EXPECT_NE (result.err.find ("after " + std::to_string (renders) + " of 12"), std::string::npos) << result.err;
+}
+
 } // namespace
 } // namespace corvane::render::test
