@@ -38,7 +38,9 @@ void onWorkers (int count, const std::function<void (int)>& work)
 
 // A plug-in hosted on the calling thread, through a preset and a seed, fed
 // a burst and its ringing; the output of both channels, one after the other.
-std::vector<float> hostAndPlay (int blocks)
+// With `paced`, each block waits a millisecond, as an audio thread waits for
+// its device, so that the plug-in's timer fires while it plays.
+std::vector<float> hostAndPlay (int blocks, bool paced)
 {
     OfflineHost host;
     ResolvedSettings settings;
@@ -59,6 +61,8 @@ std::vector<float> hostAndPlay (int blocks)
                 for (int i = 0; i < 256; ++i)
                     buffer.setSample (c, i, random.nextFloat() - 0.5f);
         host.process (buffer);
+        if (paced)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
         for (int c = 0; c < 2; ++c)
             output.insert (output.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + 256);
     }
@@ -132,14 +136,14 @@ TEST (ParallelHosting, APluginOnAWorkerIsMadeAndDestroyedByTheMessageThread)
 
 TEST (ParallelHosting, PluginsOnWorkersPlayAsOnTheMessageThread)
 {
-    // Long enough (about 0.9 s of audio each) for the processors' timers to
-    // fire on the message thread while the workers play.
+    // The workers play for at least 170 ms, long enough for each processor's
+    // timer (30 Hz) to fire on the message thread several times meanwhile.
     constexpr int blocks = 170;
-    const auto reference = hostAndPlay (blocks);
+    const auto reference = hostAndPlay (blocks, false);
     ASSERT_GT (peakOf ({ reference }), 0.01);
 
     std::vector<std::vector<float>> outputs (3);
-    onWorkers ((int) outputs.size(), [&] (int i) { outputs[(size_t) i] = hostAndPlay (blocks); });
+    onWorkers ((int) outputs.size(), [&] (int i) { outputs[(size_t) i] = hostAndPlay (blocks, true); });
     for (const auto& output : outputs)
         EXPECT_TRUE (output == reference) << "a plug-in on a worker played differently";
 }
@@ -153,11 +157,14 @@ TEST (ParallelHosting, FolderRenderInTheProcessGivesTheFilesOfOneJob)
         const char* name;
         int rate;
         double seconds;
-    } files[] = { { "a.wav", 48000, 0.5 }, { "b.wav", 44100, 0.3 }, { "c.wav", 32000, 0.4 } };
+    } files[] = { { "a.wav", 48000, 0.5 }, { "b.wav", 44100, 0.3 }, { "c.flac", 32000, 0.4 } };
     for (const auto& file : files)
     {
         inputs.push_back (dir / file.name);
-        writeFloatWav (inputs.back(), testPhrase (file.rate, file.seconds), (std::uint32_t) file.rate);
+        if (fs::path (file.name).extension() == ".flac")
+            writeAudioFile (juce::FlacAudioFormat(), inputs.back(), testPhrase (file.rate, file.seconds), file.rate);
+        else
+            writeFloatWav (inputs.back(), testPhrase (file.rate, file.seconds), (std::uint32_t) file.rate);
     }
 
     const auto renderFolder = [&] (const char* jobs, const std::string& folder)
