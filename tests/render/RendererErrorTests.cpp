@@ -183,6 +183,22 @@ TEST (RendererErrors, RefusedWithExitStatus2AndNothingWritten)
     EXPECT_FALSE (fs::exists ("/proc/corvane-render-test"));
 }
 
+// Starts the renderer, waits (at most 20 s) until `underWay` says it is in
+// the middle of its work, and interrupts it as Ctrl-C would.
+RunResult interruptWhen (const std::vector<std::string>& arguments, const std::function<bool()>& underWay)
+{
+    RendererProcess renderer (arguments);
+    if (renderer.getPid() <= 0)
+    {
+        ADD_FAILURE() << "the renderer did not start";
+        return {};
+    }
+    for (int i = 0; i < 20000 && ! underWay(); ++i)
+        ::usleep (1000);
+    ::kill (renderer.getPid(), SIGINT);
+    return renderer.finish();
+}
+
 TEST (RendererErrors, InterruptedRenderLeavesNothing)
 {
     // A render long enough to be caught in the middle: 20 s of input.
@@ -191,13 +207,9 @@ TEST (RendererErrors, InterruptedRenderLeavesNothing)
     writeBytes (dir / "out.wav", "an older render, to be kept");
     const auto before = dir.listing();
 
-    RendererProcess renderer ({ "--tail", "0", "--spectrogram", dir / "s.png", dir / "in.wav", dir / "out.wav" });
-    ASSERT_GT (renderer.getPid(), 0);
     // Once the temporary files exist the render is under way.
-    for (int i = 0; i < 2000 && dir.listing().size() == before.size(); ++i)
-        ::usleep (1000);
-    ::kill (renderer.getPid(), SIGINT);
-    const auto result = renderer.finish();
+    const auto result = interruptWhen ({ "--tail", "0", "--spectrogram", dir / "s.png", dir / "in.wav", dir / "out.wav" },
+                                       [&] { return dir.listing().size() != before.size(); });
 
     if (result.status == 0)
         GTEST_SKIP() << "the render finished before the interrupt arrived";
@@ -222,13 +234,8 @@ TEST (RendererErrors, InterruptedFolderRenderKeepsOnlyFinishedFiles)
         arguments.push_back (input);
     }
 
-    RendererProcess renderer (arguments);
-    ASSERT_GT (renderer.getPid(), 0);
     // Once the first render is complete, others are under way.
-    for (int i = 0; i < 20000 && ! fs::exists (dir / "out/0.wav") && ! fs::exists (dir / "out/1.wav"); ++i)
-        ::usleep (1000);
-    ::kill (renderer.getPid(), SIGINT);
-    const auto result = renderer.finish();
+    const auto result = interruptWhen (arguments, [&] { return fs::exists (dir / "out/0.wav") || fs::exists (dir / "out/1.wav"); });
 
     if (result.status == 0)
         GTEST_SKIP() << "the renders finished before the interrupt arrived";
