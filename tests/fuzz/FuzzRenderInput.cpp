@@ -9,7 +9,9 @@
 // Anything else: one argument per line (a zero byte also ends one). Parsing
 // gives either options or a one-line message; options hold only values in
 // their documented ranges, and resolving their names against the plug-in's
-// presets and parameters gives indices in range or a one-line message.
+// presets and parameters gives indices in range or a one-line message. A
+// folder render (--out-dir) takes inputs and a directory but no output
+// file names of its own.
 #include "FuzzSupport.h"
 #include "RenderOptions.h"
 #include "StateFile.h"
@@ -137,6 +139,19 @@ void checkOptions (const std::uint8_t* data, std::size_t size)
     check (o.spectrogramPath.empty() || endsWithIgnoringCase (o.spectrogramPath, ".png"), "a spectrogram name without .png was taken");
     if (o.action == Action::render)
         check (! o.inputPath.empty() && endsWithIgnoringCase (o.outputPath, ".wav"), "a render without IN, or with an OUT that is no .wav, was taken");
+    const auto& folder = o.folder;
+    if (o.action == Action::renderFolder)
+    {
+        check (! folder.directory.empty() && ! folder.inputPaths.empty(), "a folder render without a directory or inputs was taken");
+        for (const auto& input : folder.inputPaths)
+            check (! input.empty() && ! endsWithIgnoringCase (input, ".png"), "an empty name or a picture was taken as a folder render's input");
+        check (o.inputPath.empty() && o.outputPath.empty() && o.spectrogramPath.empty() && o.saveStatePath.empty(),
+               "a folder render took a file name of its own for an output");
+    }
+    else
+        check (folder.inputPaths.empty() && folder.directory.empty() && ! folder.jobs && ! folder.spectrograms && ! folder.states,
+               "a folder render's option was taken without --out-dir");
+    check (! folder.jobs || (*folder.jobs >= 1 && *folder.jobs <= RenderOptions::maxJobs), "-j outside 1..256 was taken");
     if (o.action == Action::demo)
         check (! o.demoDirectory.empty(), "--demo without a directory was taken");
     if (o.preset)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace corvane::render
 {
@@ -62,6 +63,22 @@ const Refusal refusals[] = {
     { "preset in the demo", { "--demo", "d", "--preset", "1" }, "--preset cannot be used with --demo" },
     { "saving state from a listing", { "--list-parameters", "--save-state", "s.bin" }, "--save-state cannot be used with --list-parameters" },
     { "demo without a directory", { "--demo", "" }, "--demo needs a directory" },
+    { "jobs without a folder", { "-j", "2", "in.wav", "out.wav" }, "-j only applies to a folder render (--out-dir DIR)" },
+    { "jobs zero", { "-j", "0", "a.wav", "--out-dir", "d" }, "-j: '0' is not a whole number from 1 to 256" },
+    { "jobs too many", { "-j", "257", "a.wav", "--out-dir", "d" }, "-j: '257'" },
+    { "jobs a word", { "-j", "all", "a.wav", "--out-dir", "d" }, "-j: 'all'" },
+    { "jobs last with no value", { "a.wav", "--out-dir", "d", "-j" }, "-j needs a value" },
+    { "jobs in a listing", { "--list-presets", "-j", "2" }, "-j cannot be used with --list-presets" },
+    { "folder without inputs", { "--out-dir", "d" }, "missing input files: corvane-render [options] IN... --out-dir DIR" },
+    { "folder with an empty name", { "--out-dir=", "a.wav" }, "--out-dir needs a directory" },
+    { "folder twice", { "--out-dir", "d", "--out-dir", "e", "a.wav" }, "--out-dir is given twice" },
+    { "folder and demo", { "--out-dir", "d", "--demo", "e" }, "--out-dir and --demo cannot be combined" },
+    { "folder with an empty input", { "a.wav", "", "--out-dir", "d" }, "empty file name" },
+    { "folder picture named apart", { "--spectrogram", "s.png", "a.wav", "--out-dir", "d" }, "'s.png' is a picture, not audio to render" },
+    { "folder picture named after '='", { "--spectrogram=s.png", "a.wav", "--out-dir", "d" },
+      "--spectrogram takes no file name with --out-dir: each render gets NAME.png beside it" },
+    { "folder state named after '='", { "--out-dir", "d", "--save-state=s.bin", "a.wav" },
+      "--save-state takes no file name with --out-dir: each render gets NAME.state beside it" },
 };
 
 TEST (RenderOptions, EachMistakeGetsItsOwnOneLineMessage)
@@ -160,6 +177,62 @@ TEST (RenderOptions, CommandsOtherThanRendering)
         EXPECT_EQ (result.options->action, c.action);
     }
     EXPECT_EQ (parseRenderOptions ({ "--demo", "out" }).options->demoDirectory, "out");
+}
+
+TEST (RenderOptions, FolderRenderTakesEveryFileAsAnInput)
+{
+    const struct
+    {
+        const char* why;
+        Words arguments;
+        Words inputs;
+        std::string directory;
+        std::optional<int> jobs;
+        bool spectrograms, states;
+    } cases[] = {
+        { "directory last", { "a.wav", "b.flac", "--out-dir", "out" }, { "a.wav", "b.flac" }, "out", std::nullopt, false, false },
+        { "directory first, after '='", { "--out-dir=out", "a.wav" }, { "a.wav" }, "out", std::nullopt, false, false },
+        { "jobs apart", { "-j", "3", "a.wav", "--out-dir", "o" }, { "a.wav" }, "o", 3, false, false },
+        { "jobs joined", { "-j256", "a.wav", "--out-dir", "o" }, { "a.wav" }, "o", 256, false, false },
+        // In a folder render these are switches: the word after is an input.
+        { "switches before inputs", { "--spectrogram", "a.wav", "--save-state", "b.aiff", "--out-dir", "o" }, { "a.wav", "b.aiff" }, "o",
+          std::nullopt, true, true },
+        { "switch last", { "a.wav", "--out-dir", "o", "--save-state" }, { "a.wav" }, "o", std::nullopt, false, true },
+        { "names after --", { "--out-dir", "o", "--", "-a.wav", "--out-dir" }, { "-a.wav", "--out-dir" }, "o", std::nullopt, false, false },
+        // Only a value, not an option: no folder render, and IN OUT as ever.
+        { "--out-dir in a file name", { "in.wav", "--", "--out-dir=x.wav" }, {}, "", std::nullopt, false, false },
+        { "--out-dir as a preset", { "--preset", "--out-dir", "in.wav", "out.wav" }, {}, "", std::nullopt, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.why);
+        const auto result = parseRenderOptions (c.arguments);
+        ASSERT_TRUE (result.options) << result.error;
+        const auto& o = *result.options;
+        EXPECT_EQ (o.action, c.inputs.empty() ? Action::render : Action::renderFolder);
+        EXPECT_EQ (o.folder.inputPaths, c.inputs);
+        EXPECT_EQ (o.folder.directory, c.directory);
+        EXPECT_EQ (o.folder.jobs, c.jobs);
+        EXPECT_EQ (o.folder.spectrograms, c.spectrograms);
+        EXPECT_EQ (o.folder.states, c.states);
+        EXPECT_TRUE (o.spectrogramPath.empty() && o.saveStatePath.empty());
+        EXPECT_EQ (o.inputPath.empty(), ! c.inputs.empty());
+    }
+}
+
+TEST (RenderOptions, FolderRenderKeepsEveryRenderOption)
+{
+    const auto result = parseRenderOptions ({ "--preset", "ConcertHall", "--set", "size=0.5", "--state", "s.bin", "--block", "64", "--tail", "1",
+                                              "--seed", "9", "--float", "a.wav", "--out-dir", "o" });
+    ASSERT_TRUE (result.options) << result.error;
+    const auto& o = *result.options;
+    EXPECT_EQ (o.preset, "ConcertHall");
+    ASSERT_EQ (o.settings.size(), 1u);
+    EXPECT_EQ (o.statePath, "s.bin");
+    EXPECT_EQ (o.blockSize, 64);
+    EXPECT_EQ (o.tailSeconds, 1.0);
+    EXPECT_EQ (o.seed, 9u);
+    EXPECT_TRUE (o.floatOutput);
 }
 
 //==============================================================================

@@ -88,6 +88,19 @@ inline void writeFloatWav (const std::string& path, const Channels& channels, st
             out.write (reinterpret_cast<const char*> (&channel[i]), 4);
 }
 
+// 24-bit samples in any container the toolkit writes (WAV, AIFF, FLAC).
+inline void writeAudioFile (juce::AudioFormat&& format, const std::string& path, const Channels& channels, int sampleRate)
+{
+    auto stream = std::make_unique<juce::FileOutputStream> (juce::File (path));
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), sampleRate, (unsigned) channels.size(), 24, {}, 0));
+    ASSERT_NE (writer, nullptr) << path;
+    stream.release();
+    std::vector<const float*> pointers;
+    for (const auto& channel : channels)
+        pointers.push_back (channel.data());
+    ASSERT_TRUE (writer->writeFromFloatArrays (pointers.data(), (int) pointers.size(), (int) channels.at (0).size()));
+}
+
 // One second of a test phrase: a decaying chord and a noise burst, with
 // different material on the two sides.
 inline Channels testPhrase (int sampleRate = 48000, double seconds = 1.0)

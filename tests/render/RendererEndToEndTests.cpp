@@ -88,18 +88,9 @@ TEST_F (RendererEndToEnd, WavAiffAndFlacInputsGiveTheSameRender)
 {
     // The same 24-bit samples in each container (AIFF is big-endian, FLAC
     // compressed): the reverb must hear the same signal from all three.
-    const auto write = [&] (juce::AudioFormat&& format, const std::string& name)
-    {
-        auto stream = std::make_unique<juce::FileOutputStream> (juce::File (dir / name));
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 48000, 2, 24, {}, 0));
-        ASSERT_NE (writer, nullptr) << name;
-        stream.release();
-        const float* channels[] = { phrase[0].data(), phrase[1].data() };
-        ASSERT_TRUE (writer->writeFromFloatArrays (channels, 2, (int) phrase[0].size()));
-    };
-    write (juce::WavAudioFormat(), "in24.wav");
-    write (juce::AiffAudioFormat(), "in24.aiff");
-    write (juce::FlacAudioFormat(), "in24.flac");
+    writeAudioFile (juce::WavAudioFormat(), dir / "in24.wav", phrase, 48000);
+    writeAudioFile (juce::AiffAudioFormat(), dir / "in24.aiff", phrase, 48000);
+    writeAudioFile (juce::FlacAudioFormat(), dir / "in24.flac", phrase, 48000);
 
     const std::vector<std::string> options { "--preset", "2", "--seed", "1", "--tail", "0.3", "--float" };
     const auto fromWav = render (options, "in24.wav", "w.wav");

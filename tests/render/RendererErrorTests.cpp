@@ -1,6 +1,7 @@
 // Every refusal, run through the real executable: a one-line message naming
 // the problem, exit status 2, and no file created or changed - neither OUT,
-// nor the picture or state beside it, nor a temporary file.
+// nor the picture or state beside it, nor a temporary file, nor a folder
+// render's directory.
 #include "RenderTestSupport.h"
 
 #include "processor/StateContainer.h"
@@ -93,6 +94,50 @@ std::vector<ErrorCase> errorCases()
               return Words { "--state", d / "s.bin", d / "in.wav", d / "out.wav" };
           },
           "s.bin' is damaged or not from this plug-in: the plug-in refuses it" },
+        // A folder render is refused whole, before its directory is made.
+        { "folder: two inputs of one name", [] (Dir d)
+          {
+              writeInput (d, "a.wav");
+              fs::create_directory (d / "sub");
+              writeInput (d, "sub/a.flac");
+              return Words { d / "a.wav", d / "sub/a.flac", "--out-dir", d / "out" };
+          },
+          "a.flac' would both be rendered to '", "a.wav", false },
+        { "folder: the same input twice", [] (Dir d) { writeInput (d); return Words { d / "in.wav", d / "in.wav", "--out-dir", d / "out" }; },
+          "would both be rendered to '", "in.wav", false },
+        { "folder: an output over its input", [] (Dir d) { writeInput (d); return Words { "--float", d / "in.wav", "--out-dir", d.get().string() }; },
+          "in.wav' over the input '", "in.wav", false },
+        { "folder: an output linked to another input", [] (Dir d)
+          {
+              writeInput (d, "a.wav");
+              writeInput (d, "b.wav");
+              fs::create_directory (d / "out");
+              fs::create_symlink (d / "b.wav", d / "out/a.wav");
+              return Words { d / "a.wav", d / "b.wav", "--out-dir", d / "out" };
+          },
+          "/out/a.wav' over the input '", "b.wav", false },
+        { "folder: a state over an input", [] (Dir d)
+          {
+              writeInput (d, "a.wav");
+              fs::create_directory (d / "out");
+              fs::create_hard_link (d / "a.wav", d / "out/a.state");
+              return Words { "--save-state", d / "a.wav", "--out-dir", d / "out" };
+          },
+          "/out/a.state' over the input '", "a.wav", false },
+        { "folder: --out-dir is a file", [] (Dir d) { writeInput (d); return Words { d / "in.wav", "--out-dir", d / "in.wav" }; },
+          "--out-dir '", "in.wav", false },
+        { "folder: --out-dir below a file", [] (Dir d) { writeInput (d); return Words { d / "in.wav", "--out-dir", d / "in.wav/renders" }; },
+          "cannot make --out-dir '", "in.wav", false },
+        { "folder: --out-dir where nothing can be made", [] (Dir d) { writeInput (d); return Words { d / "in.wav", "--out-dir", "/proc/corvane-render-test" }; },
+          "cannot make --out-dir '/proc/corvane-render-test'", "in.wav", false },
+        { "folder: unknown preset", [] (Dir d) { writeInput (d); return Words { "--preset", "Cathedral", d / "in.wav", "--out-dir", d / "out" }; },
+          "unknown preset 'Cathedral'", "in.wav", false },
+        { "folder: state file missing", [] (Dir d) { writeInput (d); return Words { "--state", d / "none.bin", d / "in.wav", "--out-dir", d / "out" }; },
+          "cannot read state file '", "in.wav", false },
+        { "folder: a picture named", [] (Dir d) { writeInput (d); return Words { "--spectrogram", d / "s.png", d / "in.wav", "--out-dir", d / "out" }; },
+          "s.png' is a picture, not audio to render", "in.wav", false },
+        { "folder: no jobs", [] (Dir d) { writeInput (d); return Words { "-j", "0", d / "in.wav", "--out-dir", d / "out" }; },
+          "-j: '0' is not a whole number", "in.wav", false },
     };
 }
 
@@ -135,6 +180,23 @@ TEST (RendererErrors, RefusedWithExitStatus2AndNothingWritten)
         }
     }
     EXPECT_FALSE (fs::exists ("/proc/corvane-render-test.wav"));
+    EXPECT_FALSE (fs::exists ("/proc/corvane-render-test"));
+}
+
+// Starts the renderer, waits (at most 20 s) until `underWay` says it is in
+// the middle of its work, and interrupts it as Ctrl-C would.
+RunResult interruptWhen (const std::vector<std::string>& arguments, const std::function<bool()>& underWay)
+{
+    RendererProcess renderer (arguments);
+    if (renderer.getPid() <= 0)
+    {
+        ADD_FAILURE() << "the renderer did not start";
+        return {};
+    }
+    for (int i = 0; i < 20000 && ! underWay(); ++i)
+        ::usleep (1000);
+    ::kill (renderer.getPid(), SIGINT);
+    return renderer.finish();
 }
 
 TEST (RendererErrors, InterruptedRenderLeavesNothing)
@@ -145,13 +207,9 @@ TEST (RendererErrors, InterruptedRenderLeavesNothing)
     writeBytes (dir / "out.wav", "an older render, to be kept");
     const auto before = dir.listing();
 
-    RendererProcess renderer ({ "--tail", "0", "--spectrogram", dir / "s.png", dir / "in.wav", dir / "out.wav" });
-    ASSERT_GT (renderer.getPid(), 0);
     // Once the temporary files exist the render is under way.
-    for (int i = 0; i < 2000 && dir.listing().size() == before.size(); ++i)
-        ::usleep (1000);
-    ::kill (renderer.getPid(), SIGINT);
-    const auto result = renderer.finish();
+    const auto result = interruptWhen ({ "--tail", "0", "--spectrogram", dir / "s.png", dir / "in.wav", dir / "out.wav" },
+                                       [&] { return dir.listing().size() != before.size(); });
 
     if (result.status == 0)
         GTEST_SKIP() << "the render finished before the interrupt arrived";
@@ -159,6 +217,52 @@ TEST (RendererErrors, InterruptedRenderLeavesNothing)
     EXPECT_NE (result.err.find ("interrupted"), std::string::npos) << result.err;
     EXPECT_EQ (dir.listing(), before);
     EXPECT_EQ (readBytes (dir / "out.wav"), "an older render, to be kept");
+}
+
+TEST (RendererErrors, InterruptedFolderRenderKeepsOnlyFinishedFiles)
+{
+    // Enough files for the interrupt to land with some done and some not.
+    ScratchDirectory dir;
+    fs::create_directory (dir / "in");
+    std::vector<std::string> arguments { "-j", "2", "--tail", "0", "--spectrogram", "--out-dir", dir / "out" };
+    writeFloatWav (dir / "in/0.wav", testPhrase (48000, 20.0), 48000);
+    for (int i = 0; i < 12; ++i)
+    {
+        const auto input = dir / ("in/" + std::to_string (i) + ".wav");
+        if (i > 0)
+            fs::copy_file (dir / "in/0.wav", input);
+        arguments.push_back (input);
+    }
+
+    // Once the first render is complete, others are under way.
+    const auto result = interruptWhen (arguments, [&] { return fs::exists (dir / "out/0.wav") || fs::exists (dir / "out/1.wav"); });
+
+    if (result.status == 0)
+        GTEST_SKIP() << "the renders finished before the interrupt arrived";
+    EXPECT_EQ (result.status, 130) << result.err;
+    EXPECT_EQ (std::count (result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE (result.err.find ("corvane-render: interrupted after "), std::string::npos) << result.err;
+    EXPECT_NE (result.err.find (" of 12 files: the unfinished output was discarded"), std::string::npos) << result.err;
+    EXPECT_EQ (result.out, "") << "no table for a folder render cut short";
+
+    // Whatever is there is whole: no temporary file, and every render has
+    // its picture and its full length.
+    size_t renders = 0;
+    for (const auto& name : dir.listing())
+    {
+        if (name.rfind ("out/", 0) != 0)
+            continue;
+        EXPECT_NE (name.substr (4, 1), ".") << name << " was left behind";
+        if (fs::path (name).extension() == ".wav")
+        {
+            ++renders;
+            EXPECT_EQ (readAudio (dir / name).length(), (size_t) 20 * 48000) << name;
+            EXPECT_TRUE (fs::exists (dir / (name.substr (0, name.size() - 4) + ".png"))) << name;
+        }
+    }
+    EXPECT_GE (renders, 1u);
+    EXPECT_LT (renders, 12u);
+    EXPECT_NE (result.err.find ("after " + std::to_string (renders) + " of 12"), std::string::npos) << result.err;
 }
 
 } // namespace

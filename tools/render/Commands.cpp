@@ -2,6 +2,7 @@
 
 #include "CommandFailure.h"
 #include "Demo.h"
+#include "FolderRender.h"
 #include "HostSetup.h"
 #include "Listings.h"
 #include "OfflineHost.h"
@@ -33,6 +34,7 @@ int runRenderer (const RenderOptions& options, const Console& console)
             case RenderOptions::Action::listParameters: listParameters (options, console); break;
             case RenderOptions::Action::demo: runDemo (options, console); break;
             case RenderOptions::Action::render: renderFile (options, console); break;
+            case RenderOptions::Action::renderFolder: renderFolder (options, console); break;
         }
     }
     catch (const Failure& failure)

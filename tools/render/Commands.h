@@ -1,7 +1,7 @@
 #pragma once
 
 // The renderer's work once its command line is read: listing presets and
-// parameters, rendering a file, and the demo. Nothing here exits or touches
+// parameters, rendering a file or a folder of them, and the demo. Nothing here exits or touches
 // global state; the outcome is an exit status (CommandFailure.h) and lines
 // on the console's two streams.
 

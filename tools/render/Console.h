@@ -20,6 +20,9 @@ struct Console
     // The summary's realtime factor counts from here: main() passes the
     // program's start, so start-up and reading the options count as well.
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    // How far through its input a render is, 0..1, for a caller that shows
+    // the progress of several at once (ProgressLine.h).
+    std::atomic<double>* fractionDone = nullptr;
 
     bool cancelled() const { return cancel != nullptr && cancel->load(); }
 };

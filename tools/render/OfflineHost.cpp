@@ -1,6 +1,7 @@
 #include "OfflineHost.h"
 
 #include "CommandFailure.h"
+#include "MessageThread.h"
 
 #include "processor/TarnwickCorvane.h"
 
@@ -12,11 +13,14 @@ namespace corvane::render
 
 OfflineHost::OfflineHost()
 {
-    std::unique_ptr<juce::AudioProcessor> made (createPluginFilter());
-    processor.reset (dynamic_cast<TarnwickCorvane*> (made.get()));
-    if (processor == nullptr)
-        failPartWay ("the plug-in factory did not make a TarnwickCorvane");
-    made.release();
+    callOnMessageThread ([this]
+    {
+        std::unique_ptr<juce::AudioProcessor> made (createPluginFilter());
+        processor.reset (dynamic_cast<TarnwickCorvane*> (made.get()));
+        if (processor == nullptr)
+            failPartWay ("the plug-in factory did not make a TarnwickCorvane");
+        made.release();
+    });
 
     // The program-change guard after a restore protects a project from a
     // host re-selecting programs; our own --preset after --state is the
@@ -26,8 +30,22 @@ OfflineHost::OfflineHost()
 
 OfflineHost::~OfflineHost()
 {
-    if (processor != nullptr)
+    if (processor == nullptr)
+        return;
+    const auto release = [this]
+    {
         processor->releaseResources();
+        processor.reset();
+    };
+    try
+    {
+        callOnMessageThread (release);
+    }
+    catch (const Failure&)
+    {
+        // The message queue is gone, and with it any timer callback.
+        release();
+    }
 }
 
 std::vector<std::string> OfflineHost::programNames()

@@ -4,7 +4,9 @@
 // layout chosen for the input, restored and set up before playback, then
 // fed whole host buffers. Everything the renderer learns about the plug-in
 // (programs, parameter names and values) comes through here, by the
-// processor's public interface, as a host would learn it.
+// processor's public interface, as a host would learn it. It may be used on
+// any one thread; the processor is made and destroyed on the message thread
+// all the same (MessageThread.h).
 
 #include "RenderOptions.h"
 

@@ -11,21 +11,43 @@ ProgressLine::ProgressLine (const Console& c, double total) : console (c), input
 
 ProgressLine::~ProgressLine() { finish(); }
 
-void ProgressLine::update (double doneSeconds, bool inTail)
+bool ProgressLine::isDue()
 {
     if (! console.showProgress)
-        return;
+        return false;
     const auto now = std::chrono::steady_clock::now();
     // Long renders update a few times a second.
     if (now - start < std::chrono::milliseconds (500) || now - lastShown < std::chrono::milliseconds (200))
-        return;
+        return false;
     lastShown = now;
+    return true;
+}
+
+void ProgressLine::show (const std::string& text)
+{
     shown = true;
+    console.err << "\r" << text << "\033[K" << std::flush;
+}
+
+void ProgressLine::update (double doneSeconds, bool inTail)
+{
+    const double fraction = std::min (1.0, doneSeconds / std::max (inputSeconds, 1e-9));
+    if (console.fractionDone != nullptr)
+        console.fractionDone->store (fraction);
+    if (! isDue())
+        return;
     if (inTail)
-        console.err << "\rrendering: tail " << fixed (doneSeconds - inputSeconds, 1) << " s\033[K" << std::flush;
+        show ("rendering: tail " + fixed (doneSeconds - inputSeconds, 1) + " s");
     else
-        console.err << "\rrendering: " << (int) (100.0 * doneSeconds / std::max (inputSeconds, 1e-9)) << "% ("
-                    << fixed (doneSeconds, 1) << " of " << fixed (inputSeconds, 1) << " s)\033[K" << std::flush;
+        show ("rendering: " + std::to_string ((int) (100.0 * fraction)) + "% (" + fixed (doneSeconds, 1) + " of "
+              + fixed (inputSeconds, 1) + " s)");
+}
+
+void ProgressLine::updateFiles (int filesDone, int files, double fractionDone)
+{
+    if (isDue())
+        show ("rendering: " + std::to_string (filesDone) + " of " + std::to_string (files) + " files done, "
+              + std::to_string ((int) (100.0 * fractionDone)) + "%");
 }
 
 void ProgressLine::finish()

@@ -26,6 +26,7 @@ enum ActionMask : unsigned
     forListParameters = 1u << 1,
     forDemo = 1u << 2,
     forListPresets = 1u << 3,
+    forFolder = 1u << 4,
 };
 
 struct OptionRule
@@ -36,7 +37,7 @@ struct OptionRule
     unsigned actions;
 };
 
-constexpr std::array<OptionRule, 12> optionTable { {
+constexpr std::array<OptionRule, 14> optionTable { {
     { "--preset", true, false, forRender | forListParameters },
     { "--set", true, true, forRender | forListParameters | forDemo },
     { "--state", true, false, forRender | forListParameters },
@@ -49,6 +50,8 @@ constexpr std::array<OptionRule, 12> optionTable { {
     { "--list-presets", false, false, forListPresets },
     { "--list-parameters", false, false, forListParameters },
     { "--demo", true, false, forDemo },
+    { "--out-dir", true, false, forFolder },
+    { "-j", true, false, forFolder },
 } };
 
 // Help is looked for before anything else is read (it wins over mistakes),
@@ -64,11 +67,35 @@ const OptionRule* findOption (const std::string& name)
     return nullptr;
 }
 
+// A folder render names every output after its input, so these two become
+// switches there: each render gets NAME.png and NAME.state beside it.
+bool namesNoFileInFolder (const std::string& name) { return name == "--spectrogram" || name == "--save-state"; }
+
+bool takesValue (const OptionRule& rule, bool folder) { return rule.takesValue && ! (folder && namesNoFileInFolder (rule.name)); }
+
+// Read the way CLI11 will read the line once it is known to be one: a value
+// option takes the next word, --spectrogram and --save-state are switches.
+bool asksForFolder (const std::vector<std::string>& arguments)
+{
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        const auto& word = arguments[i];
+        if (word == "--")
+            break;
+        if (word == "--out-dir" || word.rfind ("--out-dir=", 0) == 0)
+            return true;
+        if (const auto* known = findOption (word); known != nullptr && takesValue (*known, true))
+            ++i;
+    }
+    return false;
+}
+
 unsigned maskOf (Action action)
 {
     switch (action)
     {
         case Action::render: return forRender;
+        case Action::renderFolder: return forRender | forFolder;
         case Action::listParameters: return forListParameters;
         case Action::demo: return forDemo;
         case Action::listPresets: return forListPresets;
@@ -85,6 +112,7 @@ const char* commandOption (Action action)
         case Action::listParameters: return "--list-parameters";
         case Action::demo: return "--demo";
         case Action::help: return "--help";
+        case Action::renderFolder: return "--out-dir";
         case Action::render: break;
     }
     return "rendering";
@@ -144,9 +172,11 @@ ParseResult fail (std::string message)
 }
 
 // Reads one option's value into the options; an empty string means accepted.
-std::string applyOption (RenderOptions& options, const std::string& name, const std::string& value)
+std::string applyOption (RenderOptions& options, const std::string& name, const std::string& value, bool folder)
 {
-    if (name == "--preset")
+    if (folder && namesNoFileInFolder (name))
+        (name == "--spectrogram" ? options.folder.spectrograms : options.folder.states) = true;
+    else if (name == "--preset")
     {
         if (value.empty())
             return "--preset needs a preset number or name";
@@ -179,6 +209,20 @@ std::string applyOption (RenderOptions& options, const std::string& name, const 
         if (! seconds || *seconds < 0.0 || *seconds > RenderOptions::maxTailSeconds)
             return "--tail: " + inQuotes (value) + " is not a number of seconds from 0 to 600";
         options.tailSeconds = *seconds;
+    }
+    else if (name == "-j")
+    {
+        const auto jobs = parseWholeNumber (value, RenderOptions::maxJobs);
+        if (! jobs || *jobs == 0)
+            return "-j: " + inQuotes (value) + " is not a whole number from 1 to " + std::to_string (RenderOptions::maxJobs);
+        options.folder.jobs = static_cast<int> (*jobs);
+    }
+    else if (name == "--out-dir")
+    {
+        if (value.empty())
+            return "--out-dir needs a directory";
+        options.folder.directory = value;
+        options.action = Action::renderFolder;
     }
     else if (name == "--seed")
     {
@@ -220,7 +264,7 @@ std::string applyOption (RenderOptions& options, const std::string& name, const 
 class CommandLine : public CLI::App
 {
 public:
-    CommandLine()
+    explicit CommandLine (bool folderRender) : folder (folderRender)
     {
         set_help_flag();
         allow_extras();
@@ -228,7 +272,7 @@ public:
         {
             // Each occurrence is kept, in order: --set repeats, and the
             // others are refused below when they do, with our own message.
-            auto* option = spec.takesValue ? add_option (spec.name)->take_all() : add_flag (spec.name)->disable_flag_override();
+            auto* option = takesValue (spec, folder) ? add_option (spec.name)->take_all() : add_flag (spec.name)->disable_flag_override();
             specs[option] = &spec;
         }
         help = add_flag (helpOption.name)->disable_flag_override();
@@ -237,6 +281,7 @@ public:
 
     const OptionRule& specOf (const CLI::Option* option) const { return *specs.at (option); }
     bool helpGiven() const { return help->count() > 0; }
+    const bool folder;
 
     const missing_t& untakenWords() const { return missing_; }
 
@@ -249,7 +294,7 @@ private:
 // instead; spelled as two words, the empty value stays the option's (and is
 // refused as empty). A value option always takes the word after it, as CLI11
 // does, even when that is "--".
-std::vector<std::string> withEmptyValuesApart (const std::vector<std::string>& arguments)
+std::vector<std::string> withEmptyValuesApart (const std::vector<std::string>& arguments, bool folder)
 {
     std::vector<std::string> words;
     for (size_t i = 0; i < arguments.size(); ++i)
@@ -261,14 +306,15 @@ std::vector<std::string> withEmptyValuesApart (const std::vector<std::string>& a
             break;
         }
         const auto* known = findOption (word.empty() || word.back() != '=' ? word : word.substr (0, word.size() - 1));
-        if (known != nullptr && known->takesValue && word.back() == '=')
+        const bool valued = known != nullptr && takesValue (*known, folder);
+        if (valued && word.back() == '=')
         {
             words.push_back (known->name);
             words.emplace_back();
             continue;
         }
         words.push_back (word);
-        if (known != nullptr && known->takesValue && i + 1 < arguments.size())
+        if (valued && i + 1 < arguments.size())
             words.push_back (arguments[++i]);
     }
     return words;
@@ -287,11 +333,30 @@ std::string messageFor (const CLI::ParseError& error, const CommandLine& command
             if (option->check_lname (culprit) || option->check_sname (culprit))
             {
                 const auto& spec = commandLine.specOf (option);
-                return std::string (spec.name) + (spec.takesValue ? " needs a value" : " takes no value");
+                if (commandLine.folder && namesNoFileInFolder (spec.name))
+                    return std::string (spec.name) + " takes no file name with --out-dir: each render gets NAME"
+                           + (spec.name == std::string ("--spectrogram") ? ".png" : ".state") + " beside it";
+                return std::string (spec.name) + (takesValue (spec, commandLine.folder) ? " needs a value" : " takes no value");
             }
     auto message = "cannot read the command line: " + what;
     std::replace (message.begin(), message.end(), '\n', ' ');
     return message;
+}
+
+ParseResult withFolderInputs (RenderOptions options, const std::vector<std::string>& files)
+{
+    if (files.empty())
+        return fail ("missing input files: corvane-render [options] IN... --out-dir DIR (see --help)");
+    for (const auto& file : files)
+    {
+        if (file.empty())
+            return fail ("empty file name");
+        // Most likely meant for --spectrogram, which names no file here.
+        if (endsWithIgnoringCase (file, ".png"))
+            return fail (inQuotes (file) + " is a picture, not audio to render (with --out-dir, --spectrogram takes no file name)");
+    }
+    options.folder.inputPaths = files;
+    return { options, {} };
 }
 } // namespace
 
@@ -311,8 +376,9 @@ ParseResult parseRenderOptions (const std::vector<std::string>& arguments)
         }
     }
 
-    CommandLine commandLine;
-    auto words = withEmptyValuesApart (arguments);
+    const bool folder = asksForFolder (arguments);
+    CommandLine commandLine (folder);
+    auto words = withEmptyValuesApart (arguments, folder);
     std::reverse (words.begin(), words.end()); // CLI11 takes them from the back
     try
     {
@@ -349,10 +415,10 @@ ParseResult parseRenderOptions (const std::vector<std::string>& arguments)
             return fail (name + " is given twice");
         given.push_back (&spec);
 
-        const auto value = spec.takesValue ? option->results().at (valuesTaken[option]++) : std::string();
-        if (auto error = applyOption (options, name, value); ! error.empty())
+        const auto value = takesValue (spec, folder) ? option->results().at (valuesTaken[option]++) : std::string();
+        if (auto error = applyOption (options, name, value, folder); ! error.empty())
             return fail (error);
-        if (name == "--list-presets" || name == "--list-parameters" || name == "--demo")
+        if (name == "--list-presets" || name == "--list-parameters" || name == "--demo" || name == "--out-dir")
             commands.push_back (options.action);
     }
 
@@ -361,7 +427,12 @@ ParseResult parseRenderOptions (const std::vector<std::string>& arguments)
 
     for (const auto* spec : given)
         if ((spec->actions & maskOf (options.action)) == 0)
-            return fail (std::string (spec->name) + " cannot be used with " + commandOption (options.action));
+            return fail (std::string (spec->name)
+                         + (options.action == Action::render && spec->actions == forFolder ? " only applies to a folder render (--out-dir DIR)"
+                                                                                            : " cannot be used with " + std::string (commandOption (options.action))));
+
+    if (options.action == Action::renderFolder)
+        return withFolderInputs (std::move (options), files);
 
     if (options.action != Action::render)
     {
@@ -432,6 +503,10 @@ std::string usageText()
 Usage:
   corvane-render [options] IN OUT      render IN (WAV, AIFF or FLAC, mono or stereo,
                                        8000..384000 Hz) into OUT (stereo WAV)
+  corvane-render [options] IN... --out-dir DIR [-j N]
+                                       render each IN into DIR under its own name
+                                       (NAME.wav), N files at once (default: one
+                                       per core), and print a table of them all
   corvane-render --list-presets        the eight factory presets, by number and name
   corvane-render --list-parameters [--state FILE] [--preset P] [--set NAME=VALUE ...]
                                        each parameter's name, default and current value
@@ -460,13 +535,21 @@ Options (applied in this order, before playback starts, as a host restoring a pr
                         logarithmic frequency up)
   --save-state FILE     save the plug-in's state as a host would, after the
                         options above were applied
+  --out-dir DIR         render every file given into DIR (made when missing);
+                        --spectrogram and --save-state then take no file name
+                        and write NAME.png and NAME.state beside each render
+  -j N                  with --out-dir: render N files at once, 1..256
   --                    everything after this is a file name
 
 Options take their value as the next word or after '=' (--block=256).
 OUT is written to a temporary file beside it and renamed when complete: a
 failed render leaves no partial file and an existing OUT untouched.
+With --out-dir, two inputs of the same NAME, or an output that would replace
+an input, are refused before anything renders; a file that fails is listed
+with its error in the table while the others complete.
 Exit status: 0 done, 2 refused input or options (one-line message on stderr),
-1 reading or writing failed part-way, 130 interrupted.
+1 reading or writing failed part-way (or a file of a folder render failed),
+130 interrupted.
 )";
 }
 

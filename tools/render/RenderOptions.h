@@ -25,6 +25,7 @@ struct RenderOptions
     enum class Action
     {
         render,         // IN OUT
+        renderFolder,   // IN... --out-dir DIR
         help,           // --help
         listPresets,    // --list-presets
         listParameters, // --list-parameters
@@ -34,6 +35,7 @@ struct RenderOptions
     static constexpr int defaultBlockSize = 512;
     static constexpr int maxBlockSize = 65536;
     static constexpr double maxTailSeconds = 600.0;
+    static constexpr int maxJobs = 256;
 
     Action action = Action::render;
     std::string inputPath, outputPath;
@@ -46,6 +48,18 @@ struct RenderOptions
     std::optional<std::uint32_t> seed;
     std::string statePath, saveStatePath, spectrogramPath;
     bool floatOutput = false;
+
+    // A folder render: every file on the line is an input, rendered into
+    // the directory under its own name. There --spectrogram and --save-state
+    // name no file: each render gets NAME.png and NAME.state beside it.
+    struct Folder
+    {
+        std::vector<std::string> inputPaths;
+        std::string directory;
+        std::optional<int> jobs; // -j; absent: one per core
+        bool spectrograms = false, states = false;
+    };
+    Folder folder;
 };
 
 struct ParseResult
