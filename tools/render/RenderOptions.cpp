@@ -1,13 +1,12 @@
 #include "RenderOptions.h"
 
+#include "CommandLineText.h"
 #include "MessageText.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <limits>
 #include <map>
 
@@ -88,54 +87,6 @@ const char* commandOption (Action action)
         case Action::render: break;
     }
     return "rendering";
-}
-
-char lowerAscii (char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char> (c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringCase (const std::string& a, const std::string& b)
-{
-    return a.size() == b.size()
-           && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y) { return lowerAscii (x) == lowerAscii (y); });
-}
-
-bool endsWithIgnoringCase (const std::string& text, const std::string& suffix)
-{
-    return text.size() > suffix.size() && equalsIgnoringCase (text.substr (text.size() - suffix.size()), suffix);
-}
-
-// The whole text as a finite decimal number ("0.5", ".5", "1e-3", "+1");
-// independent of the C locale.
-std::optional<double> parseNumber (const std::string& text)
-{
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (first != last && *first == '+')
-    {
-        ++first;
-        if (first != last && (*first == '+' || *first == '-'))
-            return std::nullopt;
-    }
-
-    double value = 0.0;
-    const auto [end, error] = std::from_chars (first, last, value, std::chars_format::general);
-    if (error != std::errc() || end != last || ! std::isfinite (value))
-        return std::nullopt;
-    return value + 0.0; // -0 reads as 0
-}
-
-// Digits only, no sign, at most `maximum`.
-std::optional<std::uint64_t> parseWholeNumber (const std::string& text, std::uint64_t maximum)
-{
-    if (text.empty() || text.size() > 20)
-        return std::nullopt;
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), value, 10);
-    if (error != std::errc() || end != text.data() + text.size() || value > maximum)
-        return std::nullopt;
-    return value;
 }
 
 ParseResult fail (std::string message)
