@@ -8,8 +8,9 @@
 //
 // Anything else: one argument per line (a zero byte also ends one). Parsing
 // gives either options or a one-line message; options hold only values in
-// their documented ranges, and resolving their names against the plug-in's
-// presets and parameters gives indices in range or a one-line message.
+// their documented ranges, and resolving their names and values against the
+// plug-in's presets and parameters gives indices and normalised values in
+// range, or a one-line message.
 #include "FuzzSupport.h"
 #include "RenderOptions.h"
 #include "StateFile.h"
@@ -43,7 +44,8 @@ bool endsWithIgnoringCase (const std::string& text, const std::string& suffix)
 
 struct PluginNames
 {
-    std::vector<std::string> programs, parameters;
+    std::vector<std::string> programs;
+    std::vector<ParameterFacts> parameters;
 };
 
 const PluginNames& pluginNames()
@@ -53,8 +55,7 @@ const PluginNames& pluginNames()
         auto processor = makeProcessor();
         for (int i = 0; i < TarnwickCorvane::numPrograms; ++i)
             n.programs.push_back (processor->getProgramName (i).toStdString());
-        for (int i = 0; i < numParameters; ++i)
-            n.parameters.push_back (processor->getParameterName (i).toStdString());
+        n.parameters = readParameterFacts (*processor);
         return n;
     }();
     return names;
@@ -131,9 +132,14 @@ void checkOptions (const std::uint8_t* data, std::size_t size)
     check (o.blockSize >= 1 && o.blockSize <= RenderOptions::maxBlockSize, "a block size outside 1..65536 was taken");
     check (! o.tailSeconds || (std::isfinite (*o.tailSeconds) && *o.tailSeconds >= 0.0 && *o.tailSeconds <= RenderOptions::maxTailSeconds),
            "a tail length outside 0..600 s was taken");
+    const auto inZeroToOne = [] (double v) { return std::isfinite (v) && v >= 0.0 && v <= 1.0; };
+    const auto readable = [&] (const ValueText& value)
+    {
+        return std::isfinite (value.number) && (value.form != ValueText::Form::normalised || inZeroToOne (value.number))
+               && (value.form != ValueText::Form::item || ! value.text.empty());
+    };
     for (const auto& setting : o.settings)
-        check (! setting.name.empty() && std::isfinite (setting.value) && setting.value >= 0.0f && setting.value <= 1.0f,
-               "a --set value outside 0..1 (or without a name) was taken");
+        check (! setting.name.empty() && readable (setting.value), "a --set value outside 0..1 (or without a name) was taken");
     check (o.spectrogramPath.empty() || endsWithIgnoringCase (o.spectrogramPath, ".png"), "a spectrogram name without .png was taken");
     if (o.action == Action::render)
         check (! o.inputPath.empty() && endsWithIgnoringCase (o.outputPath, ".wav"), "a render without IN, or with an OUT that is no .wav, was taken");

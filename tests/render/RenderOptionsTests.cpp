@@ -1,6 +1,9 @@
 // The command line, read without running anything: what each argument list
 // becomes, and the one-line refusal for each mistake.
 #include "RenderOptions.h"
+#include "RenderTestSupport.h"
+
+#include "processor/TarnwickCorvane.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +36,19 @@ const Refusal refusals[] = {
     { "empty preset", { "--preset=", "in.wav", "out.wav" }, "--preset needs a preset number or name" },
     { "set without equals", { "--set", "shift", "in.wav", "out.wav" }, "--set expects NAME=VALUE, got 'shift'" },
     { "set without a name", { "--set", "=0.5", "in.wav", "out.wav" }, "--set expects NAME=VALUE" },
-    { "set to a word", { "--set", "shift=lots", "in.wav", "out.wav" }, "--set shift: 'lots' is not a number" },
     { "set to nothing", { "--set", "shift=", "in.wav", "out.wav" }, "'' is not a number" },
     { "set to NaN", { "--set", "shift=nan", "in.wav", "out.wav" }, "'nan' is not a number" },
     { "set to infinity", { "--set", "shift=inf", "in.wav", "out.wav" }, "'inf' is not a number" },
     { "decimal comma", { "--set", "shift=0,5", "in.wav", "out.wav" }, "'0,5' is not a number" },
     { "trailing letters", { "--set", "shift=0.5x", "in.wav", "out.wav" }, "'0.5x' is not a number" },
+    { "a unit of no parameter", { "--set", "shift=7dB", "in.wav", "out.wav" }, "--set shift: '7dB' is not a number" },
+    { "a unit apart from its number", { "--set", "shift=7 st", "in.wav", "out.wav" }, "'7 st' is not a number" },
+    { "a unit alone", { "--set", "wetDry=%", "in.wav", "out.wav" }, "'%' is not a number" },
+    { "a unit twice", { "--set", "wetDry=35%%", "in.wav", "out.wav" }, "'35%%' is not a number" },
+    { "an exponent too long to mean anything", { "--set", "highCut=1e9999999Hz", "in.wav", "out.wav" }, "is not a number" },
+    { "spelled infinity", { "--set", "shift=Infinity", "in.wav", "out.wav" }, "'Infinity' is not a number" },
     { "two signs", { "--set", "shift=+-1", "in.wav", "out.wav" }, "'+-1' is not a number" },
-    { "above one", { "--set", "shift=1.5", "in.wav", "out.wav" }, "--set shift: 1.5 is outside 0..1" },
+    { "above one", { "--set", "shift=1.5", "in.wav", "out.wav" }, "--set shift: 1.5 is outside 0..1 (a number without a unit is normalised)" },
     { "below zero", { "--set", "shift=-0.1", "in.wav", "out.wav" }, "-0.1 is outside 0..1" },
     { "just above one", { "--set", "shift=1.0000001", "in.wav", "out.wav" }, "is outside 0..1" },
     { "block zero", { "--block", "0", "in.wav", "out.wav" }, "--block: '0' is not a whole number from 1 to 65536" },
@@ -104,9 +112,10 @@ TEST (RenderOptions, EveryOptionReachesItsField)
     EXPECT_EQ (o.preset, "OctaveUpDown");
     ASSERT_EQ (o.settings.size(), 2u);
     EXPECT_EQ (o.settings[0].name, "shift");
-    EXPECT_EQ (o.settings[0].value, 0.25f);
+    EXPECT_EQ (o.settings[0].value.form, ValueText::Form::normalised);
+    EXPECT_EQ (o.settings[0].value.number, 0.25);
     EXPECT_EQ (o.settings[1].name, "Feedback");
-    EXPECT_EQ (o.settings[1].value, 1.0f);
+    EXPECT_EQ (o.settings[1].value.number, 1.0);
     EXPECT_EQ (o.blockSize, 64);
     EXPECT_EQ (o.tailSeconds, 2.5);
     EXPECT_EQ (o.seed, 4294967295u);
@@ -125,8 +134,8 @@ TEST (RenderOptions, NumbersAreReadAsWrittenWhateverTheirSpelling)
         SCOPED_TRACE (text);
         const auto result = parseRenderOptions ({ "--set", text, "in.wav", "out.wav" });
         ASSERT_TRUE (result.options) << result.error;
-        EXPECT_EQ (result.options->settings.at (0).value, expected);
-        EXPECT_FALSE (std::signbit (result.options->settings.at (0).value));
+        EXPECT_EQ ((float) result.options->settings.at (0).value.number, expected);
+        EXPECT_FALSE (std::signbit (result.options->settings.at (0).value.number));
     }
 }
 
@@ -165,14 +174,16 @@ TEST (RenderOptions, CommandsOtherThanRendering)
 //==============================================================================
 const std::vector<std::string> programs { "RadavErir", "ConcertHall", "BrightHall", "DeepBlueDay",
                                           "Chorus", "BigReverse", "TajMahal", "OctaveUpDown" };
-const std::vector<std::string> parameters { "wetDry", "shift", "feedback", "diffusion", "size", "lowCut",
-                                            "highCut", "modRate", "modDepth", "reverbMode", "shiftMode", "colorMode" };
+
+const std::vector<ParameterFacts>& parameters() { return test::pluginParameterFacts(); }
 
 ResolveResult resolve (const Words& arguments)
 {
     const auto parsed = parseRenderOptions (arguments);
     EXPECT_TRUE (parsed.options) << parsed.error;
-    return resolveNames (*parsed.options, programs, parameters);
+    if (! parsed.options)
+        return { std::nullopt, parsed.error };
+    return resolveNames (*parsed.options, programs, parameters());
 }
 
 TEST (RenderOptions, PresetsByNumberOrByNameInAnyCase)
@@ -197,6 +208,9 @@ TEST (RenderOptions, UnknownPresetsAndParametersAreNamedInTheMessage)
         { "part of a name", { "--preset", "Octave", "in.wav", "out.wav" }, "unknown preset 'Octave' (see --list-presets)" },
         { "negative number", { "--preset", "-1", "in.wav", "out.wav" }, "unknown preset '-1'" },
         { "unknown parameter", { "--set", "decay=0.5", "in.wav", "out.wav" }, "unknown parameter 'decay' in --set" },
+        { "a word for a number", { "--set", "shift=lots", "in.wav", "out.wav" }, "--set shift: 'lots' is not a number" },
+        { "part of a caption", { "--set", "low=0.5", "in.wav", "out.wav" }, "unknown parameter 'low' in --set" },
+        { "a caption with a hyphen", { "--set", "mod-depth=0.5", "in.wav", "out.wav" }, "unknown parameter 'mod-depth'" },
     };
     for (const auto& c : cases)
     {

@@ -6,6 +6,7 @@
 // (programs, parameter names and values) comes through here, by the
 // processor's public interface, as a host would learn it.
 
+#include "ParameterFacts.h"
 #include "RenderOptions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -31,12 +32,11 @@ public:
     ~OfflineHost();
 
     std::vector<std::string> programNames();
-    std::vector<std::string> parameterNames();
+    std::vector<ParameterFacts> parameterFacts() const;
 
-    // The listing's columns: a parameter's default as a normalised value,
-    // and its current value as the plug-in shows it (with its unit).
+    // A parameter's default and current value, normalised.
     float parameterDefault (int index) const;
-    std::string parameterText (int index) const;
+    float parameterValue (int index) const;
 
     void setInputChannels (int numChannels);
 

@@ -109,13 +109,10 @@ std::string applyOption (RenderOptions& options, const std::string& name, const 
         if (equals == std::string::npos || equals == 0)
             return "--set expects NAME=VALUE, got " + inQuotes (value);
         const auto parameter = value.substr (0, equals);
-        const auto text = value.substr (equals + 1);
-        const auto number = parseNumber (text);
-        if (! number)
-            return "--set " + parameter + ": " + inQuotes (text) + " is not a number";
-        if (*number < 0.0 || *number > 1.0)
-            return "--set " + parameter + ": " + text + " is outside 0..1 (values are normalised)";
-        options.settings.push_back ({ parameter, static_cast<float> (*number) });
+        const auto read = readValueText (value.substr (equals + 1));
+        if (! read.value)
+            return "--set " + parameter + ": " + read.error;
+        options.settings.push_back ({ parameter, *read.value });
     }
     else if (name == "--block")
     {
@@ -339,7 +336,7 @@ ParseResult parseRenderOptions (const std::vector<std::string>& arguments)
 
 ResolveResult resolveNames (const RenderOptions& options,
                             const std::vector<std::string>& programNames,
-                            const std::vector<std::string>& parameterNames)
+                            const std::vector<ParameterFacts>& parameters)
 {
     ResolvedSettings resolved;
 
@@ -366,11 +363,13 @@ ResolveResult resolveNames (const RenderOptions& options,
 
     for (const auto& setting : options.settings)
     {
-        const auto match = std::find_if (parameterNames.begin(), parameterNames.end(),
-                                         [&] (const std::string& name) { return equalsIgnoringCase (name, setting.name); });
-        if (match == parameterNames.end())
+        const int index = findParameter (parameters, setting.name);
+        if (index < 0)
             return { std::nullopt, "unknown parameter " + inQuotes (setting.name) + " in --set (see --list-parameters)" };
-        resolved.values.emplace_back (static_cast<int> (match - parameterNames.begin()), setting.value);
+        const auto value = toNormalised (setting.value, parameters[(size_t) index]);
+        if (! value.value)
+            return { std::nullopt, "--set " + setting.name + ": " + value.error };
+        resolved.values.emplace_back (index, static_cast<float> (*value.value));
     }
 
     return { resolved, {} };
@@ -386,6 +385,7 @@ Usage:
   corvane-render --list-presets        the eight factory presets, by number and name
   corvane-render --list-parameters [--state FILE] [--preset P] [--set NAME=VALUE ...]
                                        each parameter's name, default and current value
+                                       in its unit, normalised value and range
   corvane-render --demo OUTDIR         synthesise a short demo phrase and render it
                                        through every preset into OUTDIR (WAV + PNG each,
                                        seed 1 unless --seed; --set, --block, --tail
@@ -395,8 +395,14 @@ Usage:
 Options (applied in this order, before playback starts, as a host restoring a project):
   --state FILE          restore a state saved by the plug-in (or by --save-state)
   --preset N|NAME       factory preset, 0..7 or its name (letter case ignored)
-  --set NAME=VALUE      set a parameter to a normalised value 0..1; repeatable,
-                        applied in order after the preset
+  --set NAME=VALUE      set a parameter; repeatable, applied in order after the
+                        preset. NAME as --list-parameters shows it or as the
+                        editor captions it (mix, low cut), letter case and
+                        spaces ignored. VALUE normalised 0..1 as hosts send it,
+                        or in the parameter's unit: shift=+7st, highCut=6kHz,
+                        lowCut=80Hz, wetDry=35% (the editor's value box times
+                        100), or a mode by name: reverbMode=smallStereo.
+                        A value outside the parameter's range is refused
   --seed N              start the modulation from seed N (0..4294967295), for
                         reproducible renders; without it the seed comes from
                         the clock, as in a host (the first random decision
