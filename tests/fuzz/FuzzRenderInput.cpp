@@ -140,6 +140,12 @@ void checkOptions (const std::uint8_t* data, std::size_t size)
     };
     for (const auto& setting : o.settings)
         check (! setting.name.empty() && readable (setting.value), "a --set value outside 0..1 (or without a name) was taken");
+    for (const auto& a : o.automation)
+        check (! a.name.empty() && readable (a.from) && readable (a.to)
+                   && (a.start.samples ? *a.start.samples >= 0 : std::isfinite (a.start.seconds) && a.start.seconds >= 0.0)
+                   && (a.end.samples ? *a.end.samples >= 0 : std::isfinite (a.end.seconds) && a.end.seconds >= 0.0)
+                   && (a.ramp || a.start.text == a.end.text),
+               "an --at or --ramp with no name, a value outside 0..1 or a time before the start was taken");
     check (o.spectrogramPath.empty() || endsWithIgnoringCase (o.spectrogramPath, ".png"), "a spectrogram name without .png was taken");
     if (o.action == Action::render)
         check (! o.inputPath.empty() && endsWithIgnoringCase (o.outputPath, ".wav"), "a render without IN, or with an OUT that is no .wav, was taken");
@@ -162,6 +168,11 @@ void checkOptions (const std::uint8_t* data, std::size_t size)
     check (s.values.size() == o.settings.size(), "a --set was lost or invented");
     for (const auto& [index, value] : s.values)
         check (index >= 0 && index < numParameters && value >= 0.0f && value <= 1.0f, "a --set resolved to no parameter or a value outside 0..1");
+    check (s.automation.size() == o.automation.size(), "an --at or --ramp was lost or invented");
+    for (const auto& a : s.automation)
+        check (a.index >= 0 && a.index < numParameters && inZeroToOne (a.from) && inZeroToOne (a.to)
+                   && ! (a.ramp && TarnwickCorvane::getParameterItems (a.index).size() > 0),
+               "automation resolved to no parameter, a value outside 0..1, or a ramp of a mode");
 }
 } // namespace
 

@@ -70,6 +70,25 @@ const Refusal refusals[] = {
     { "preset in the demo", { "--demo", "d", "--preset", "1" }, "--preset cannot be used with --demo" },
     { "saving state from a listing", { "--list-parameters", "--save-state", "s.bin" }, "--save-state cannot be used with --list-parameters" },
     { "demo without a directory", { "--demo", "" }, "--demo needs a directory" },
+    { "at without its words", { "in.wav", "out.wav", "--at" }, "--at needs TIME and NAME=VALUE" },
+    { "at with one word", { "in.wav", "out.wav", "--at", "2" }, "--at needs TIME and NAME=VALUE" },
+    { "ramp without its words", { "in.wav", "out.wav", "--ramp" }, "--ramp needs T1..T2 and NAME=FROM..TO" },
+    { "at a negative time", { "--at", "-1", "shift=0", "in.wav", "out.wav" }, "--at: '-1' is not a time" },
+    { "at a time in minutes", { "--at", "2min", "shift=0", "in.wav", "out.wav" }, "--at: '2min' is not a time" },
+    { "at part of a sample", { "--at", "1.5smp", "shift=0", "in.wav", "out.wav" }, "--at: '1.5smp' is not a time" },
+    { "at a negative sample", { "--at", "-1smp", "shift=0", "in.wav", "out.wav" }, "'-1smp' is not a time" },
+    { "at no time", { "--at", "", "shift=0", "in.wav", "out.wav" }, "--at: '' is not a time" },
+    { "at without a value", { "--at", "2", "shift", "in.wav", "out.wav" }, "--at 2 expects NAME=VALUE, got 'shift'" },
+    { "at without a name", { "--at", "2", "=0.5", "in.wav", "out.wav" }, "--at 2 expects NAME=VALUE" },
+    { "at a value that is no number", { "--at", "2", "shift=0,5", "in.wav", "out.wav" }, "--at 2 shift: '0,5' is not a number" },
+    { "at a range", { "--at", "2", "shift=0..1", "in.wav", "out.wav" }, "--at 2 shift: '0..1' is not a number" },
+    { "at a normalised value above one", { "--at", "2", "feedback=2", "in.wav", "out.wav" }, "--at 2 feedback: 2 is outside 0..1" },
+    { "ramp over one time", { "--ramp", "1", "shift=0..1", "in.wav", "out.wav" }, "--ramp: '1' is not T1..T2" },
+    { "ramp with a bad end", { "--ramp", "1..x", "shift=0..1", "in.wav", "out.wav" }, "--ramp: '1..x' is not T1..T2" },
+    { "ramp to one value", { "--ramp", "1..2", "shift=0.5", "in.wav", "out.wav" }, "--ramp 1..2 expects NAME=FROM..TO, got 'shift=0.5'" },
+    { "ramp from no number", { "--ramp", "1..2", "shift=x%..5%", "in.wav", "out.wav" }, "--ramp 1..2 shift: 'x%' is not a number" },
+    { "at in the demo", { "--demo", "d", "--at", "1", "wetDry=0" }, "--at cannot be used with --demo" },
+    { "ramp in a listing", { "--list-parameters", "--ramp", "0..1", "wetDry=0..1" }, "--ramp cannot be used with --list-parameters" },
 };
 
 TEST (RenderOptions, EachMistakeGetsItsOwnOneLineMessage)
@@ -211,6 +230,8 @@ TEST (RenderOptions, UnknownPresetsAndParametersAreNamedInTheMessage)
         { "a word for a number", { "--set", "shift=lots", "in.wav", "out.wav" }, "--set shift: 'lots' is not a number" },
         { "part of a caption", { "--set", "low=0.5", "in.wav", "out.wav" }, "unknown parameter 'low' in --set" },
         { "a caption with a hyphen", { "--set", "mod-depth=0.5", "in.wav", "out.wav" }, "unknown parameter 'mod-depth'" },
+        { "unknown parameter at a time", { "--at", "1", "decay=0.5", "in.wav", "out.wav" }, "unknown parameter 'decay' in --at" },
+        { "unknown parameter in a ramp", { "--ramp", "0..1", "decay=0..1", "in.wav", "out.wav" }, "unknown parameter 'decay' in --ramp" },
     };
     for (const auto& c : cases)
     {
@@ -227,6 +248,34 @@ TEST (RenderOptions, SettingsKeepTheirCommandLineOrder)
     ASSERT_TRUE (result.settings) << result.error;
     const std::vector<std::pair<int, float>> expected { { 1, 0.1f }, { 0, 0.2f }, { 1, 0.3f }, { 11, 1.0f } };
     EXPECT_EQ (result.settings->values, expected);
+}
+
+TEST (RenderOptions, AutomationKeepsItsWordsTimesAndOrder)
+{
+    const auto result = resolve ({ "--ramp", "1s..1500ms", "Mod Rate=1..2Hz", "in.wav", "--at", "12000smp", "colorMode=dark",
+                                   "--set", "size=0.5", "--at=0.25", "mix=35%", "out.wav" });
+    ASSERT_TRUE (result.settings) << result.error;
+    const auto& automation = result.settings->automation;
+    ASSERT_EQ (automation.size(), 3u);
+    ASSERT_EQ (result.settings->values.size(), 1u) << "--set stays apart from the automation";
+
+    EXPECT_TRUE (automation[0].ramp);
+    EXPECT_EQ (automation[0].index, modRateIndex);
+    EXPECT_EQ (automation[0].start.seconds, 1.0);
+    EXPECT_EQ (automation[0].end.seconds, 1.5);
+    EXPECT_EQ (automation[0].from, 0.2) << "a unit after TO alone holds for FROM";
+    EXPECT_EQ (automation[0].to, 0.4);
+    EXPECT_EQ (automation[0].words, "--ramp 1s..1500ms Mod Rate=1..2Hz");
+
+    EXPECT_FALSE (automation[1].ramp);
+    EXPECT_EQ (automation[1].index, colourModeIndex);
+    EXPECT_EQ (automation[1].start.samples, 12000);
+    EXPECT_EQ (automation[1].from, (double) TarnwickCorvane::getValueForItem (colourModeIndex, 1));
+    EXPECT_EQ (automation[1].to, automation[1].from);
+
+    EXPECT_EQ (automation[2].index, wetDryIndex);
+    EXPECT_EQ (automation[2].start.seconds, 0.25);
+    EXPECT_EQ (automation[2].from, 0.35);
 }
 
 } // namespace

@@ -69,6 +69,25 @@ std::vector<ErrorCase> errorCases()
           "--set highCut: 6st: highCut takes 100..15000Hz or a normalised 0..1" },
         { "a mode the parameter does not have", [] (Dir d) { writeInput (d); return Words { "--set", "reverbMode=huge", d / "in.wav", d / "out.wav" }; },
           "--set reverbMode: 'huge' is not one of mono|bigStereo|mediumStereo|smallStereo" },
+        { "automation at no time", [] (Dir d) { writeInput (d); return Words { "--at", "soon", "feedback=1", d / "in.wav", d / "out.wav" }; },
+          "--at: 'soon' is not a time" },
+        { "automation of an unknown parameter", [] (Dir d) { writeInput (d); return Words { "--at", "0.05", "decay=1", d / "in.wav", d / "out.wav" }; },
+          "unknown parameter 'decay' in --at" },
+        { "automation past --tail, nothing written beside OUT either", [] (Dir d)
+          {
+              writeInput (d);
+              return Words { "--tail", "0.5", "--at", "0.7", "feedback=1", "--save-state", d / "s.bin", "--spectrogram", d / "s.png",
+                             d / "in.wav", d / "out.wav" };
+          },
+          "--at 0.7 feedback=1: 0.7 is past the end of the render at 0.60 s (0.10 s input + 0.50 s --tail)" },
+        { "automation past the longest tail", [] (Dir d) { writeInput (d); return Words { "--at", "1447201smp", "feedback=1", d / "in.wav", d / "out.wav" }; },
+          "1447201smp is past the end of the render at 30.10 s (0.10 s input + at most 30.00 s tail)" },
+        { "a ramp past --tail", [] (Dir d) { writeInput (d); return Words { "--tail", "0", "--ramp", "0..0.2", "shift=0..1", d / "in.wav", d / "out.wav" }; },
+          "--ramp 0..0.2 shift=0..1: 0.2 is past the end of the render" },
+        { "a ramp of a mode", [] (Dir d) { writeInput (d); return Words { "--ramp", "0..0.05", "reverbMode=mono..smallStereo", d / "in.wav", d / "out.wav" }; },
+          "--ramp 0..0.05 reverbMode: a mode parameter switches, it cannot ramp; use --at" },
+        { "a ramp that runs backwards", [] (Dir d) { writeInput (d); return Words { "--ramp", "0.05..0.01", "wetDry=0..1", d / "in.wav", d / "out.wav" }; },
+          "--ramp 0.05..0.01 wetDry=0..1: the ramp must end after it starts" },
         { "OUT is IN", [] (Dir d) { writeInput (d); return Words { d / "in.wav", d / "in.wav" }; },
           "is the input file", "in.wav", false },
         { "OUT is IN by way of ..", [] (Dir d) { writeInput (d); fs::create_directory (d / "sub"); return Words { d / "in.wav", d / "sub/../in.wav" }; },

@@ -77,6 +77,8 @@ void OfflineHost::prepare (double sampleRate, int blockSize)
 
 void OfflineHost::process (juce::AudioBuffer<float>& buffer) { processor->processBlock (buffer, midi); }
 
+void OfflineHost::automate (int index, float value) { processor->getParameters()[index]->setValueNotifyingHost (value); }
+
 juce::MemoryBlock OfflineHost::saveState()
 {
     juce::MemoryBlock state;

@@ -45,6 +45,9 @@ public:
 
     void prepare (double sampleRate, int blockSize);
     void process (juce::AudioBuffer<float>& buffer);
+    // Between two process calls, as a host's automation reaches the plug-in:
+    // through the parameter object.
+    void automate (int index, float value);
 
     // The bytes a host would keep in its project.
     juce::MemoryBlock saveState();

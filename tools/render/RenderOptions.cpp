@@ -33,11 +33,15 @@ struct OptionRule
     bool takesValue;
     bool repeatable;
     unsigned actions;
+    int valueWords = 1;
+    const char* valueForm = "a value";
 };
 
-constexpr std::array<OptionRule, 12> optionTable { {
+constexpr std::array<OptionRule, 14> optionTable { {
     { "--preset", true, false, forRender | forListParameters },
     { "--set", true, true, forRender | forListParameters | forDemo },
+    { "--at", true, true, forRender, 2, "TIME and NAME=VALUE" },
+    { "--ramp", true, true, forRender, 2, "T1..T2 and NAME=FROM..TO" },
     { "--state", true, false, forRender | forListParameters },
     { "--save-state", true, false, forRender },
     { "--block", true, false, forRender | forDemo },
@@ -193,10 +197,15 @@ private:
     CLI::Option* help = nullptr;
 };
 
+// An option of two words (--at TIME NAME=VALUE) reaches CLI11 as one value,
+// its words joined by a zero byte, which no argument can hold.
+constexpr char wordJoint = '\0';
+
 // CLI11 reads "--name=" as "--name" without a value and takes the next word
 // instead; spelled as two words, the empty value stays the option's (and is
 // refused as empty). A value option always takes the word after it, as CLI11
-// does, even when that is "--".
+// does, even when that is "--"; a two-word option the two after it (or the
+// word after "=" and the next), joined.
 std::vector<std::string> withEmptyValuesApart (const std::vector<std::string>& arguments)
 {
     std::vector<std::string> words;
@@ -207,6 +216,19 @@ std::vector<std::string> withEmptyValuesApart (const std::vector<std::string>& a
         {
             words.insert (words.end(), arguments.begin() + (std::ptrdiff_t) i, arguments.end());
             break;
+        }
+        const auto* pair = findOption (word.substr (0, word.find ('=')));
+        if (pair != nullptr && pair->valueWords == 2)
+        {
+            words.push_back (pair->name);
+            const bool valueInWord = word.find ('=') != std::string::npos;
+            if (! valueInWord && i + 1 == arguments.size())
+                break; // CLI11 finds the value missing
+            auto joined = valueInWord ? word.substr (word.find ('=') + 1) : arguments[++i];
+            if (i + 1 < arguments.size())
+                joined += wordJoint + arguments[++i];
+            words.push_back (joined);
+            continue;
         }
         const auto* known = findOption (word.empty() || word.back() != '=' ? word : word.substr (0, word.size() - 1));
         if (known != nullptr && known->takesValue && word.back() == '=')
@@ -235,7 +257,7 @@ std::string messageFor (const CLI::ParseError& error, const CommandLine& command
             if (option->check_lname (culprit) || option->check_sname (culprit))
             {
                 const auto& spec = commandLine.specOf (option);
-                return std::string (spec.name) + (spec.takesValue ? " needs a value" : " takes no value");
+                return std::string (spec.name) + (spec.takesValue ? std::string (" needs ") + spec.valueForm : " takes no value");
             }
     auto message = "cannot read the command line: " + what;
     std::replace (message.begin(), message.end(), '\n', ' ');
@@ -298,7 +320,12 @@ ParseResult parseRenderOptions (const std::vector<std::string>& arguments)
         given.push_back (&spec);
 
         const auto value = spec.takesValue ? option->results().at (valuesTaken[option]++) : std::string();
-        if (auto error = applyOption (options, name, value); ! error.empty())
+        const auto joint = value.find (wordJoint);
+        if (spec.valueWords == 2 && (joint == std::string::npos || value.find (wordJoint, joint + 1) != std::string::npos))
+            return fail (name + " needs " + spec.valueForm);
+        const auto error = spec.valueWords == 2 ? readAutomation (name, value.substr (0, joint), value.substr (joint + 1), options.automation)
+                                                : applyOption (options, name, value);
+        if (! error.empty())
             return fail (error);
         if (name == "--list-presets" || name == "--list-parameters" || name == "--demo")
             commands.push_back (options.action);
@@ -372,6 +399,14 @@ ResolveResult resolveNames (const RenderOptions& options,
         resolved.values.emplace_back (index, static_cast<float> (*value.value));
     }
 
+    for (const auto& request : options.automation)
+    {
+        auto automation = resolveAutomation (request, parameters);
+        if (! automation.automation)
+            return { std::nullopt, automation.error };
+        resolved.automation.push_back (std::move (*automation.automation));
+    }
+
     return { resolved, {} };
 }
 
@@ -415,9 +450,23 @@ Options (applied in this order, before playback starts, as a host restoring a pr
   --spectrogram FILE.png
                         also draw the output's spectrogram (time across,
                         logarithmic frequency up)
-  --save-state FILE     save the plug-in's state as a host would, after the
-                        options above were applied
+  --save-state FILE     save the plug-in's state as a host would, at the end of
+                        the render (with the last values of --at and --ramp)
   --                    everything after this is a file name
+
+Automation (while rendering, as a host with sample-accurate automation: the
+host buffer is split there and the value set through the parameter between
+the two processBlock calls; changes at one time reach the plug-in together):
+  --at TIME NAME=VALUE  change a parameter at TIME into the input: seconds
+                        (2.5, 2.5s, 250ms) or samples (12000smp); VALUE as for
+                        --set; repeatable. TIME may lie in the tail: up to IN's
+                        length + --tail, or + 30 s without --tail (the render
+                        then goes on at least to the last change)
+  --ramp T1..T2 NAME=FROM..TO
+                        move a parameter linearly from FROM at T1 to TO at T2,
+                        with a change at T1, at every host buffer boundary
+                        between and at T2 (--ramp 1s..3s shift=0..+7st: a
+                        unit after TO alone holds for FROM); not for modes
 
 Options take their value as the next word or after '=' (--block=256).
 OUT is written to a temporary file beside it and renamed when complete: a

@@ -6,6 +6,7 @@
 // message. Names of presets and parameters, and what values mean for
 // them, are checked later against the plug-in's own lists (resolveNames).
 
+#include "AutomationRequest.h"
 #include "ParameterFacts.h"
 #include "ParameterText.h"
 
@@ -44,6 +45,7 @@ struct RenderOptions
 
     std::optional<std::string> preset; // number or name, as typed
     std::vector<ParameterSetting> settings;
+    std::vector<AutomationRequest> automation; // --at and --ramp, in command-line order
     int blockSize = defaultBlockSize;
     std::optional<double> tailSeconds; // absent: until the tail has died away
     std::optional<std::uint32_t> seed;
@@ -65,6 +67,7 @@ struct ResolvedSettings
 {
     std::optional<int> program;
     std::vector<std::pair<int, float>> values; // parameter index, normalised value, in command-line order
+    std::vector<ResolvedAutomation> automation;
 };
 
 struct ResolveResult
@@ -74,8 +77,8 @@ struct ResolveResult
 };
 
 // Matches --preset (a program number, or a name regardless of letter case)
-// and the --set names against the plug-in's programs and parameters, and
-// turns their values into normalised ones.
+// and the names of --set, --at and --ramp against the plug-in's programs and
+// parameters, and turns their values into normalised ones.
 ResolveResult resolveNames (const RenderOptions& options,
                             const std::vector<std::string>& programNames,
                             const std::vector<ParameterFacts>& parameters);
