@@ -8,10 +8,10 @@
 //
 // Anything else: one argument per line (a zero byte also ends one). Parsing
 // gives either options or a one-line message; options hold only values in
-// their documented ranges, and resolving their names against the plug-in's
-// presets and parameters gives indices in range or a one-line message. A
-// folder render (--out-dir) takes inputs and a directory but no output
-// file names of its own.
+// their documented ranges, and resolving their names and values against the
+// plug-in's presets and parameters gives indices and normalised values in
+// range, or a one-line message. A folder render (--out-dir) takes inputs and
+// a directory but no output file names of its own.
 #include "FuzzSupport.h"
 #include "RenderOptions.h"
 #include "StateFile.h"
@@ -45,7 +45,8 @@ bool endsWithIgnoringCase (const std::string& text, const std::string& suffix)
 
 struct PluginNames
 {
-    std::vector<std::string> programs, parameters;
+    std::vector<std::string> programs;
+    std::vector<ParameterFacts> parameters;
 };
 
 const PluginNames& pluginNames()
@@ -55,8 +56,7 @@ const PluginNames& pluginNames()
         auto processor = makeProcessor();
         for (int i = 0; i < TarnwickCorvane::numPrograms; ++i)
             n.programs.push_back (processor->getProgramName (i).toStdString());
-        for (int i = 0; i < numParameters; ++i)
-            n.parameters.push_back (processor->getParameterName (i).toStdString());
+        n.parameters = readParameterFacts (*processor);
         return n;
     }();
     return names;
@@ -133,9 +133,20 @@ void checkOptions (const std::uint8_t* data, std::size_t size)
     check (o.blockSize >= 1 && o.blockSize <= RenderOptions::maxBlockSize, "a block size outside 1..65536 was taken");
     check (! o.tailSeconds || (std::isfinite (*o.tailSeconds) && *o.tailSeconds >= 0.0 && *o.tailSeconds <= RenderOptions::maxTailSeconds),
            "a tail length outside 0..600 s was taken");
+    const auto inZeroToOne = [] (double v) { return std::isfinite (v) && v >= 0.0 && v <= 1.0; };
+    const auto readable = [&] (const ValueText& value)
+    {
+        return std::isfinite (value.number) && (value.form != ValueText::Form::normalised || inZeroToOne (value.number))
+               && (value.form != ValueText::Form::item || ! value.text.empty());
+    };
     for (const auto& setting : o.settings)
-        check (! setting.name.empty() && std::isfinite (setting.value) && setting.value >= 0.0f && setting.value <= 1.0f,
-               "a --set value outside 0..1 (or without a name) was taken");
+        check (! setting.name.empty() && readable (setting.value), "a --set value outside 0..1 (or without a name) was taken");
+    for (const auto& a : o.automation)
+        check (! a.name.empty() && readable (a.from) && readable (a.to)
+                   && (a.start.samples ? *a.start.samples >= 0 : std::isfinite (a.start.seconds) && a.start.seconds >= 0.0)
+                   && (a.end.samples ? *a.end.samples >= 0 : std::isfinite (a.end.seconds) && a.end.seconds >= 0.0)
+                   && (a.ramp || a.start.text == a.end.text),
+               "an --at or --ramp with no name, a value outside 0..1 or a time before the start was taken");
     check (o.spectrogramPath.empty() || endsWithIgnoringCase (o.spectrogramPath, ".png"), "a spectrogram name without .png was taken");
     if (o.action == Action::render)
         check (! o.inputPath.empty() && endsWithIgnoringCase (o.outputPath, ".wav"), "a render without IN, or with an OUT that is no .wav, was taken");
@@ -171,6 +182,11 @@ void checkOptions (const std::uint8_t* data, std::size_t size)
     check (s.values.size() == o.settings.size(), "a --set was lost or invented");
     for (const auto& [index, value] : s.values)
         check (index >= 0 && index < numParameters && value >= 0.0f && value <= 1.0f, "a --set resolved to no parameter or a value outside 0..1");
+    check (s.automation.size() == o.automation.size(), "an --at or --ramp was lost or invented");
+    for (const auto& a : s.automation)
+        check (a.index >= 0 && a.index < numParameters && inZeroToOne (a.from) && inZeroToOne (a.to)
+                   && ! (a.ramp && TarnwickCorvane::getParameterItems (a.index).size() > 0),
+               "automation resolved to no parameter, a value outside 0..1, or a ramp of a mode");
 }
 } // namespace
 

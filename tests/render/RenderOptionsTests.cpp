@@ -1,6 +1,9 @@
 // The command line, read without running anything: what each argument list
 // becomes, and the one-line refusal for each mistake.
 #include "RenderOptions.h"
+#include "RenderTestSupport.h"
+
+#include "processor/TarnwickCorvane.h"
 
 #include <gtest/gtest.h>
 
@@ -34,14 +37,19 @@ const Refusal refusals[] = {
     { "empty preset", { "--preset=", "in.wav", "out.wav" }, "--preset needs a preset number or name" },
     { "set without equals", { "--set", "shift", "in.wav", "out.wav" }, "--set expects NAME=VALUE, got 'shift'" },
     { "set without a name", { "--set", "=0.5", "in.wav", "out.wav" }, "--set expects NAME=VALUE" },
-    { "set to a word", { "--set", "shift=lots", "in.wav", "out.wav" }, "--set shift: 'lots' is not a number" },
     { "set to nothing", { "--set", "shift=", "in.wav", "out.wav" }, "'' is not a number" },
     { "set to NaN", { "--set", "shift=nan", "in.wav", "out.wav" }, "'nan' is not a number" },
     { "set to infinity", { "--set", "shift=inf", "in.wav", "out.wav" }, "'inf' is not a number" },
     { "decimal comma", { "--set", "shift=0,5", "in.wav", "out.wav" }, "'0,5' is not a number" },
     { "trailing letters", { "--set", "shift=0.5x", "in.wav", "out.wav" }, "'0.5x' is not a number" },
+    { "a unit of no parameter", { "--set", "shift=7dB", "in.wav", "out.wav" }, "--set shift: '7dB' is not a number" },
+    { "a unit apart from its number", { "--set", "shift=7 st", "in.wav", "out.wav" }, "'7 st' is not a number" },
+    { "a unit alone", { "--set", "wetDry=%", "in.wav", "out.wav" }, "'%' is not a number" },
+    { "a unit twice", { "--set", "wetDry=35%%", "in.wav", "out.wav" }, "'35%%' is not a number" },
+    { "an exponent too long to mean anything", { "--set", "highCut=1e9999999Hz", "in.wav", "out.wav" }, "is not a number" },
+    { "spelled infinity", { "--set", "shift=Infinity", "in.wav", "out.wav" }, "'Infinity' is not a number" },
     { "two signs", { "--set", "shift=+-1", "in.wav", "out.wav" }, "'+-1' is not a number" },
-    { "above one", { "--set", "shift=1.5", "in.wav", "out.wav" }, "--set shift: 1.5 is outside 0..1" },
+    { "above one", { "--set", "shift=1.5", "in.wav", "out.wav" }, "--set shift: 1.5 is outside 0..1 (a number without a unit is normalised)" },
     { "below zero", { "--set", "shift=-0.1", "in.wav", "out.wav" }, "-0.1 is outside 0..1" },
     { "just above one", { "--set", "shift=1.0000001", "in.wav", "out.wav" }, "is outside 0..1" },
     { "block zero", { "--block", "0", "in.wav", "out.wav" }, "--block: '0' is not a whole number from 1 to 65536" },
@@ -79,6 +87,25 @@ const Refusal refusals[] = {
       "--spectrogram takes no file name with --out-dir: each render gets NAME.png beside it" },
     { "folder state named after '='", { "--out-dir", "d", "--save-state=s.bin", "a.wav" },
       "--save-state takes no file name with --out-dir: each render gets NAME.state beside it" },
+    { "at without its words", { "in.wav", "out.wav", "--at" }, "--at needs TIME and NAME=VALUE" },
+    { "at with one word", { "in.wav", "out.wav", "--at", "2" }, "--at needs TIME and NAME=VALUE" },
+    { "ramp without its words", { "in.wav", "out.wav", "--ramp" }, "--ramp needs T1..T2 and NAME=FROM..TO" },
+    { "at a negative time", { "--at", "-1", "shift=0", "in.wav", "out.wav" }, "--at: '-1' is not a time" },
+    { "at a time in minutes", { "--at", "2min", "shift=0", "in.wav", "out.wav" }, "--at: '2min' is not a time" },
+    { "at part of a sample", { "--at", "1.5smp", "shift=0", "in.wav", "out.wav" }, "--at: '1.5smp' is not a time" },
+    { "at a negative sample", { "--at", "-1smp", "shift=0", "in.wav", "out.wav" }, "'-1smp' is not a time" },
+    { "at no time", { "--at", "", "shift=0", "in.wav", "out.wav" }, "--at: '' is not a time" },
+    { "at without a value", { "--at", "2", "shift", "in.wav", "out.wav" }, "--at 2 expects NAME=VALUE, got 'shift'" },
+    { "at without a name", { "--at", "2", "=0.5", "in.wav", "out.wav" }, "--at 2 expects NAME=VALUE" },
+    { "at a value that is no number", { "--at", "2", "shift=0,5", "in.wav", "out.wav" }, "--at 2 shift: '0,5' is not a number" },
+    { "at a range", { "--at", "2", "shift=0..1", "in.wav", "out.wav" }, "--at 2 shift: '0..1' is not a number" },
+    { "at a normalised value above one", { "--at", "2", "feedback=2", "in.wav", "out.wav" }, "--at 2 feedback: 2 is outside 0..1" },
+    { "ramp over one time", { "--ramp", "1", "shift=0..1", "in.wav", "out.wav" }, "--ramp: '1' is not T1..T2" },
+    { "ramp with a bad end", { "--ramp", "1..x", "shift=0..1", "in.wav", "out.wav" }, "--ramp: '1..x' is not T1..T2" },
+    { "ramp to one value", { "--ramp", "1..2", "shift=0.5", "in.wav", "out.wav" }, "--ramp 1..2 expects NAME=FROM..TO, got 'shift=0.5'" },
+    { "ramp from no number", { "--ramp", "1..2", "shift=x%..5%", "in.wav", "out.wav" }, "--ramp 1..2 shift: 'x%' is not a number" },
+    { "at in the demo", { "--demo", "d", "--at", "1", "wetDry=0" }, "--at cannot be used with --demo" },
+    { "ramp in a listing", { "--list-parameters", "--ramp", "0..1", "wetDry=0..1" }, "--ramp cannot be used with --list-parameters" },
 };
 
 TEST (RenderOptions, EachMistakeGetsItsOwnOneLineMessage)
@@ -121,9 +148,10 @@ TEST (RenderOptions, EveryOptionReachesItsField)
     EXPECT_EQ (o.preset, "OctaveUpDown");
     ASSERT_EQ (o.settings.size(), 2u);
     EXPECT_EQ (o.settings[0].name, "shift");
-    EXPECT_EQ (o.settings[0].value, 0.25f);
+    EXPECT_EQ (o.settings[0].value.form, ValueText::Form::normalised);
+    EXPECT_EQ (o.settings[0].value.number, 0.25);
     EXPECT_EQ (o.settings[1].name, "Feedback");
-    EXPECT_EQ (o.settings[1].value, 1.0f);
+    EXPECT_EQ (o.settings[1].value.number, 1.0);
     EXPECT_EQ (o.blockSize, 64);
     EXPECT_EQ (o.tailSeconds, 2.5);
     EXPECT_EQ (o.seed, 4294967295u);
@@ -142,8 +170,8 @@ TEST (RenderOptions, NumbersAreReadAsWrittenWhateverTheirSpelling)
         SCOPED_TRACE (text);
         const auto result = parseRenderOptions ({ "--set", text, "in.wav", "out.wav" });
         ASSERT_TRUE (result.options) << result.error;
-        EXPECT_EQ (result.options->settings.at (0).value, expected);
-        EXPECT_FALSE (std::signbit (result.options->settings.at (0).value));
+        EXPECT_EQ ((float) result.options->settings.at (0).value.number, expected);
+        EXPECT_FALSE (std::signbit (result.options->settings.at (0).value.number));
     }
 }
 
@@ -238,14 +266,16 @@ TEST (RenderOptions, FolderRenderKeepsEveryRenderOption)
 //==============================================================================
 const std::vector<std::string> programs { "RadavErir", "ConcertHall", "BrightHall", "DeepBlueDay",
                                           "Chorus", "BigReverse", "TajMahal", "OctaveUpDown" };
-const std::vector<std::string> parameters { "wetDry", "shift", "feedback", "diffusion", "size", "lowCut",
-                                            "highCut", "modRate", "modDepth", "reverbMode", "shiftMode", "colorMode" };
+
+const std::vector<ParameterFacts>& parameters() { return test::pluginParameterFacts(); }
 
 ResolveResult resolve (const Words& arguments)
 {
     const auto parsed = parseRenderOptions (arguments);
     EXPECT_TRUE (parsed.options) << parsed.error;
-    return resolveNames (*parsed.options, programs, parameters);
+    if (! parsed.options)
+        return { std::nullopt, parsed.error };
+    return resolveNames (*parsed.options, programs, parameters());
 }
 
 TEST (RenderOptions, PresetsByNumberOrByNameInAnyCase)
@@ -270,6 +300,11 @@ TEST (RenderOptions, UnknownPresetsAndParametersAreNamedInTheMessage)
         { "part of a name", { "--preset", "Octave", "in.wav", "out.wav" }, "unknown preset 'Octave' (see --list-presets)" },
         { "negative number", { "--preset", "-1", "in.wav", "out.wav" }, "unknown preset '-1'" },
         { "unknown parameter", { "--set", "decay=0.5", "in.wav", "out.wav" }, "unknown parameter 'decay' in --set" },
+        { "a word for a number", { "--set", "shift=lots", "in.wav", "out.wav" }, "--set shift: 'lots' is not a number" },
+        { "part of a caption", { "--set", "low=0.5", "in.wav", "out.wav" }, "unknown parameter 'low' in --set" },
+        { "a caption with a hyphen", { "--set", "mod-depth=0.5", "in.wav", "out.wav" }, "unknown parameter 'mod-depth'" },
+        { "unknown parameter at a time", { "--at", "1", "decay=0.5", "in.wav", "out.wav" }, "unknown parameter 'decay' in --at" },
+        { "unknown parameter in a ramp", { "--ramp", "0..1", "decay=0..1", "in.wav", "out.wav" }, "unknown parameter 'decay' in --ramp" },
     };
     for (const auto& c : cases)
     {
@@ -286,6 +321,34 @@ TEST (RenderOptions, SettingsKeepTheirCommandLineOrder)
     ASSERT_TRUE (result.settings) << result.error;
     const std::vector<std::pair<int, float>> expected { { 1, 0.1f }, { 0, 0.2f }, { 1, 0.3f }, { 11, 1.0f } };
     EXPECT_EQ (result.settings->values, expected);
+}
+
+TEST (RenderOptions, AutomationKeepsItsWordsTimesAndOrder)
+{
+    const auto result = resolve ({ "--ramp", "1s..1500ms", "Mod Rate=1..2Hz", "in.wav", "--at", "12000smp", "colorMode=dark",
+                                   "--set", "size=0.5", "--at=0.25", "mix=35%", "out.wav" });
+    ASSERT_TRUE (result.settings) << result.error;
+    const auto& automation = result.settings->automation;
+    ASSERT_EQ (automation.size(), 3u);
+    ASSERT_EQ (result.settings->values.size(), 1u) << "--set stays apart from the automation";
+
+    EXPECT_TRUE (automation[0].ramp);
+    EXPECT_EQ (automation[0].index, modRateIndex);
+    EXPECT_EQ (automation[0].start.seconds, 1.0);
+    EXPECT_EQ (automation[0].end.seconds, 1.5);
+    EXPECT_EQ (automation[0].from, 0.2) << "a unit after TO alone holds for FROM";
+    EXPECT_EQ (automation[0].to, 0.4);
+    EXPECT_EQ (automation[0].words, "--ramp 1s..1500ms Mod Rate=1..2Hz");
+
+    EXPECT_FALSE (automation[1].ramp);
+    EXPECT_EQ (automation[1].index, colourModeIndex);
+    EXPECT_EQ (automation[1].start.samples, 12000);
+    EXPECT_EQ (automation[1].from, (double) TarnwickCorvane::getValueForItem (colourModeIndex, 1));
+    EXPECT_EQ (automation[1].to, automation[1].from);
+
+    EXPECT_EQ (automation[2].index, wetDryIndex);
+    EXPECT_EQ (automation[2].start.seconds, 0.25);
+    EXPECT_EQ (automation[2].from, 0.35);
 }
 
 } // namespace

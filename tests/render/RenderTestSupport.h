@@ -2,7 +2,11 @@
 
 // Shared by the renderer's tests: a scratch directory, test signals written
 // as WAV files of any rate and channel count, the renderer run as a child
-// process, and its output read back.
+// process, and its output read back; the plug-in's parameter facts.
+
+#include "ParameterFacts.h"
+
+#include "processor/TarnwickCorvane.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -229,6 +233,16 @@ private:
 inline RunResult runRenderer (const std::vector<std::string>& arguments)
 {
     return RendererProcess (arguments).finish();
+}
+
+// The plug-in's own, made on first use (the processor needs the toolkit).
+inline const std::vector<ParameterFacts>& pluginParameterFacts()
+{
+    static const auto facts = [] {
+        TarnwickCorvane processor;
+        return readParameterFacts (processor);
+    }();
+    return facts;
 }
 
 inline double peakOf (const Channels& channels)

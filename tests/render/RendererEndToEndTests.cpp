@@ -242,8 +242,56 @@ TEST_F (RendererEndToEnd, ListingsShowPresetsAndParameters)
     const auto lines = listParameters ({ "--preset", "7" });
     ASSERT_EQ (lines.size(), 13u);
     EXPECT_EQ (lines[0].substr (0, 4), "name");
-    const std::regex shiftMode (R"(shiftMode +[0-9]\.[0-9]{2} +0\.80)");
+    // Default and current in the parameter's own terms, the current value
+    // normalised, the range; the editor's caption beside the name.
+    const std::regex shiftMode (R"(shiftMode \(pitch mode\) +single +dualReverse +0\.800000012 +single\|dual\|singleReverse\|dualReverse\|bypass)");
     EXPECT_TRUE (std::any_of (lines.begin(), lines.end(), [&] (const std::string& l) { return std::regex_match (l, shiftMode); }));
+    const std::regex highCut (R"(highCut +8000Hz +[0-9]+Hz +0\.[0-9]+ +100\.\.15000Hz)");
+    EXPECT_TRUE (std::any_of (lines.begin(), lines.end(), [&] (const std::string& l) { return std::regex_match (l, highCut); }));
+}
+
+TEST_F (RendererEndToEnd, ListedValuesPastedBackGiveTheSameSettings)
+{
+    // Each listed value set again through --set on a fresh plug-in: the
+    // normalised one gives the same bits, so the same listing; the one in
+    // units (two decimals) lists the same again.
+    const auto original = listParameters ({ "--preset", "5", "--set", "shift=-5st", "--set", "mix=33.3%", "--set", "highCut=0.123456789" });
+    ASSERT_EQ (original.size(), 13u);
+
+    struct Row
+    {
+        std::string name, current, normalised;
+    };
+    const auto rowsOf = [] (const std::vector<std::string>& lines)
+    {
+        std::vector<Row> rows;
+        for (size_t i = 1; i < lines.size(); ++i)
+        {
+            std::istringstream words (lines[i]);
+            Row row;
+            std::string caption, defaultValue;
+            words >> row.name;
+            if (lines[i].find ('(') != std::string::npos)
+                std::getline (words, caption, ')');
+            words >> defaultValue >> row.current >> row.normalised;
+            rows.push_back (row);
+        }
+        return rows;
+    };
+
+    std::vector<std::string> inUnits, normalised;
+    for (const auto& row : rowsOf (original))
+    {
+        inUnits.insert (inUnits.end(), { "--set", row.name + "=" + row.current });
+        normalised.insert (normalised.end(), { "--set", row.name + "=" + row.normalised });
+    }
+    EXPECT_EQ (listParameters (normalised), original);
+
+    const auto again = rowsOf (listParameters (inUnits));
+    const auto first = rowsOf (original);
+    ASSERT_EQ (again.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ (again[i].current, first[i].current) << first[i].name;
 }
 
 TEST_F (RendererEndToEnd, SpectrogramPictureAccompaniesTheRender)

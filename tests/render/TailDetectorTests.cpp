@@ -1,5 +1,6 @@
 // Where a render ends: the length --tail asks for, or the first 100 ms of
-// quiet after the input, or 30 s after the input at the latest.
+// quiet after the input (and after the last automated change), or 30 s
+// after the input at the latest.
 #include "TailDetector.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +22,14 @@ struct TailCase
     std::optional<double> tailSeconds;
     std::function<double (std::int64_t)> magnitudeAt;
     std::int64_t expectedEnd;
+    std::int64_t lastChange = 0; // the last automated change
 };
 
 // Runs the detector as the render loop does, sample by sample up to its end.
 std::int64_t renderedLength (const TailCase& c)
 {
     TailDetector tail (rate, c.inputLength, c.tailSeconds);
+    tail.keepUntil (c.lastChange);
     std::int64_t index = 0;
     for (; index < tail.getEnd(); ++index)
         if (tail.endsWith (index, c.magnitudeAt (index)))
@@ -52,6 +55,10 @@ TEST (TailDetector, EndsWhereTheOptionsAndTheOutputSay)
         { "auto: just below the threshold is quiet", 50, std::nullopt, [] (std::int64_t) { return threshold * 0.999; }, 150 },
         { "auto: 30 s after the input at the latest", 50, std::nullopt, ringing, 50 + 30000 },
         { "auto: an empty input", 0, std::nullopt, silent, 100 },
+        { "auto: quiet before the last change does not count", 50, std::nullopt, silent, 500, 400 },
+        { "auto: a change inside the input changes nothing", 300, std::nullopt, silent, 400, 120 },
+        { "auto: a change at the latest end", 50, std::nullopt, silent, 50 + 30000, 50 + 30000 },
+        { "--tail: a change does not lengthen it", 50, 0.02, silent, 70, 70 },
     };
     for (const auto& c : cases)
     {

@@ -9,7 +9,7 @@ namespace corvane::render
 
 ResolvedSettings resolveSettings (const RenderOptions& options, OfflineHost& host)
 {
-    auto result = resolveNames (options, host.programNames(), host.parameterNames());
+    auto result = resolveNames (options, host.programNames(), host.parameterFacts());
     if (! result.settings)
         refuse (result.error);
     return *result.settings;

@@ -56,17 +56,11 @@ std::vector<std::string> OfflineHost::programNames()
     return names;
 }
 
-std::vector<std::string> OfflineHost::parameterNames()
-{
-    std::vector<std::string> names;
-    for (int i = 0; i < processor->getParameters().size(); ++i)
-        names.push_back (processor->getParameterName (i).toStdString());
-    return names;
-}
+std::vector<ParameterFacts> OfflineHost::parameterFacts() const { return readParameterFacts (*processor); }
 
 float OfflineHost::parameterDefault (int index) const { return processor->getParameterDefaultValue (index); }
 
-std::string OfflineHost::parameterText (int index) const { return processor->getParameterText (index).toStdString(); }
+float OfflineHost::parameterValue (int index) const { return processor->getParameter (index); }
 
 void OfflineHost::setInputChannels (int numChannels)
 {
@@ -100,6 +94,8 @@ void OfflineHost::prepare (double sampleRate, int blockSize)
 }
 
 void OfflineHost::process (juce::AudioBuffer<float>& buffer) { processor->processBlock (buffer, midi); }
+
+void OfflineHost::automate (int index, float value) { processor->getParameters()[index]->setValueNotifyingHost (value); }
 
 juce::MemoryBlock OfflineHost::saveState()
 {

@@ -8,6 +8,7 @@
 // any one thread; the processor is made and destroyed on the message thread
 // all the same (MessageThread.h).
 
+#include "ParameterFacts.h"
 #include "RenderOptions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -33,12 +34,11 @@ public:
     ~OfflineHost();
 
     std::vector<std::string> programNames();
-    std::vector<std::string> parameterNames();
+    std::vector<ParameterFacts> parameterFacts() const;
 
-    // The listing's columns: a parameter's default as a normalised value,
-    // and its current value as the plug-in shows it (with its unit).
+    // A parameter's default and current value, normalised.
     float parameterDefault (int index) const;
-    std::string parameterText (int index) const;
+    float parameterValue (int index) const;
 
     void setInputChannels (int numChannels);
 
@@ -47,6 +47,9 @@ public:
 
     void prepare (double sampleRate, int blockSize);
     void process (juce::AudioBuffer<float>& buffer);
+    // Between two process calls, as a host's automation reaches the plug-in:
+    // through the parameter object.
+    void automate (int index, float value);
 
     // The bytes a host would keep in its project.
     juce::MemoryBlock saveState();

@@ -1,6 +1,8 @@
 #include "RenderLoop.h"
 
 #include "AudioInput.h"
+#include "AutomationPlayer.h"
+#include "AutomationSchedule.h"
 #include "CommandFailure.h"
 #include "MessageText.h"
 #include "OfflineHost.h"
@@ -59,12 +61,23 @@ void writeState (const juce::MemoryBlock& state, const PendingFile& file)
         failPartWay ("cannot write " + inQuotes (file.getDestination()));
 }
 
+// Where automation may reach, for the message that refuses a time past it.
+std::string renderEndText (const AudioInput& input, const RenderJob& job, std::int64_t end)
+{
+    const auto seconds = [&] (double s) { return fixed (s, 2) + " s"; };
+    return "the end of the render at " + seconds ((double) end / input.sampleRate) + " (" + seconds ((double) input.length / input.sampleRate)
+           + " input + " + (job.tailSeconds ? seconds (*job.tailSeconds) + " --tail)" : "at most " + seconds (TailDetector::maxAutoTailSeconds) + " tail)");
+}
+
 void printSummary (const RenderJob& job, const RenderSummary& summary, const Console& console)
 {
     console.out << job.outputPath << ": " << fixed (summary.outputSeconds(), 2) << " s (" << fixed (summary.inputSeconds(), 2)
                 << " s input + " << fixed (summary.tailSeconds(), 2) << " s tail) at " << rateText (summary.sampleRate)
                 << " Hz, " << (job.floatOutput ? "32-bit float" : "24-bit") << ", peak " << formatDb (summary.peak) << ", RMS "
-                << formatDb (summary.rms) << ", " << fixed (summary.elapsedRealtimeFactor(), 1)
+                << formatDb (summary.rms) << ", ";
+    if (! job.settings.automation.empty())
+        console.out << summary.parameterChanges << (summary.parameterChanges == 1 ? " parameter change" : " parameter changes") << " applied, ";
+    console.out << fixed (summary.elapsedRealtimeFactor(), 1)
                 << "x realtime (wall clock, program start to output written)\n";
 }
 } // namespace
@@ -88,6 +101,12 @@ RenderSummary render (const RenderJob& job, const Console& console)
     auto input = openAudioInput (job.inputPath);
     checkDistinct (job);
 
+    const auto inputLength = input.length;
+    TailDetector tail (input.sampleRate, inputLength, job.tailSeconds);
+    const AutomationSchedule automation (job.settings.automation, input.sampleRate, job.blockSize, tail.getEnd(),
+                                         renderEndText (input, job, tail.getEnd()));
+    tail.keepUntil (automation.lastChange());
+
     auto pendingOutput = PendingFile::reserve (job.outputPath);
     auto pendingPicture = reserveIfNamed (job.spectrogramPath);
     auto pendingState = reserveIfNamed (job.saveStatePath);
@@ -96,11 +115,9 @@ RenderSummary render (const RenderJob& job, const Console& console)
     host.setInputChannels (input.numChannels);
     host.applySettings (job.state, job.settings, job.seed);
     host.prepare (input.sampleRate, job.blockSize);
+    AutomationPlayer player (automation, host);
 
     const auto startTime = std::chrono::steady_clock::now();
-
-    if (pendingState != nullptr)
-        writeState (host.saveState(), *pendingState);
 
     const int bitsPerSample = job.floatOutput ? 32 : 24;
     auto writer = createWavWriter (pendingOutput->getTemporaryPath(), job.outputPath, input.sampleRate, bitsPerSample);
@@ -114,9 +131,6 @@ RenderSummary render (const RenderJob& job, const Console& console)
     juce::AudioBuffer<float> inputChunk (input.numChannels, chunk);
     juce::AudioBuffer<float> outputChunk (2, chunk);
     juce::AudioBuffer<float> hostBuffer (2, blockSize);
-
-    const auto inputLength = input.length;
-    TailDetector tail (input.sampleRate, inputLength, job.tailSeconds);
 
     RenderSummary summary;
     summary.sampleRate = input.sampleRate;
@@ -142,7 +156,7 @@ RenderSummary render (const RenderJob& job, const Console& console)
             hostBuffer.clear();
             for (int c = 0; c < input.numChannels; ++c)
                 hostBuffer.copyFrom (c, 0, inputChunk, c, offset, blockSize);
-            host.process (hostBuffer);
+            player.process (hostBuffer, position + produced);
 
             const float* left = hostBuffer.getReadPointer (0);
             const float* right = hostBuffer.getReadPointer (1);
@@ -175,6 +189,10 @@ RenderSummary render (const RenderJob& job, const Console& console)
     }
 
     progress.finish();
+    player.finish();
+    summary.parameterChanges = player.getChangesApplied();
+    if (pendingState != nullptr)
+        writeState (host.saveState(), *pendingState);
     writer.reset(); // completes the header and closes the file
     const auto expectedBytes = (std::uintmax_t) summary.outputSamples * 2 * (std::uintmax_t) (bitsPerSample / 8);
     std::error_code sizeError;

@@ -37,6 +37,7 @@ struct RenderSummary
     double sampleRate = 0.0;
     std::int64_t inputSamples = 0, outputSamples = 0;
     double peak = 0.0, rms = 0.0;
+    std::int64_t parameterChanges = 0; // by --at and --ramp
     // The demo compares presets, so its table counts each render alone; a
     // user of one render waits for the whole program, so the summary does.
     double wallSeconds = 0.0;

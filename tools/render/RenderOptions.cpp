@@ -1,13 +1,12 @@
 #include "RenderOptions.h"
 
+#include "CommandLineText.h"
 #include "MessageText.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <limits>
 #include <map>
 
@@ -35,11 +34,15 @@ struct OptionRule
     bool takesValue;
     bool repeatable;
     unsigned actions;
+    int valueWords = 1;
+    const char* valueForm = "a value";
 };
 
-constexpr std::array<OptionRule, 14> optionTable { {
+constexpr std::array<OptionRule, 16> optionTable { {
     { "--preset", true, false, forRender | forListParameters },
     { "--set", true, true, forRender | forListParameters | forDemo },
+    { "--at", true, true, forRender, 2, "TIME and NAME=VALUE" },
+    { "--ramp", true, true, forRender, 2, "T1..T2 and NAME=FROM..TO" },
     { "--state", true, false, forRender | forListParameters },
     { "--save-state", true, false, forRender },
     { "--block", true, false, forRender | forDemo },
@@ -118,54 +121,6 @@ const char* commandOption (Action action)
     return "rendering";
 }
 
-char lowerAscii (char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char> (c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringCase (const std::string& a, const std::string& b)
-{
-    return a.size() == b.size()
-           && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y) { return lowerAscii (x) == lowerAscii (y); });
-}
-
-bool endsWithIgnoringCase (const std::string& text, const std::string& suffix)
-{
-    return text.size() > suffix.size() && equalsIgnoringCase (text.substr (text.size() - suffix.size()), suffix);
-}
-
-// The whole text as a finite decimal number ("0.5", ".5", "1e-3", "+1");
-// independent of the C locale.
-std::optional<double> parseNumber (const std::string& text)
-{
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (first != last && *first == '+')
-    {
-        ++first;
-        if (first != last && (*first == '+' || *first == '-'))
-            return std::nullopt;
-    }
-
-    double value = 0.0;
-    const auto [end, error] = std::from_chars (first, last, value, std::chars_format::general);
-    if (error != std::errc() || end != last || ! std::isfinite (value))
-        return std::nullopt;
-    return value + 0.0; // -0 reads as 0
-}
-
-// Digits only, no sign, at most `maximum`.
-std::optional<std::uint64_t> parseWholeNumber (const std::string& text, std::uint64_t maximum)
-{
-    if (text.empty() || text.size() > 20)
-        return std::nullopt;
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), value, 10);
-    if (error != std::errc() || end != text.data() + text.size() || value > maximum)
-        return std::nullopt;
-    return value;
-}
-
 ParseResult fail (std::string message)
 {
     return { std::nullopt, std::move (message) };
@@ -188,13 +143,10 @@ std::string applyOption (RenderOptions& options, const std::string& name, const 
         if (equals == std::string::npos || equals == 0)
             return "--set expects NAME=VALUE, got " + inQuotes (value);
         const auto parameter = value.substr (0, equals);
-        const auto text = value.substr (equals + 1);
-        const auto number = parseNumber (text);
-        if (! number)
-            return "--set " + parameter + ": " + inQuotes (text) + " is not a number";
-        if (*number < 0.0 || *number > 1.0)
-            return "--set " + parameter + ": " + text + " is outside 0..1 (values are normalised)";
-        options.settings.push_back ({ parameter, static_cast<float> (*number) });
+        const auto read = readValueText (value.substr (equals + 1));
+        if (! read.value)
+            return "--set " + parameter + ": " + read.error;
+        options.settings.push_back ({ parameter, *read.value });
     }
     else if (name == "--block")
     {
@@ -290,10 +242,15 @@ private:
     CLI::Option* help = nullptr;
 };
 
+// An option of two words (--at TIME NAME=VALUE) reaches CLI11 as one value,
+// its words joined by a zero byte, which no argument can hold.
+constexpr char wordJoint = '\0';
+
 // CLI11 reads "--name=" as "--name" without a value and takes the next word
 // instead; spelled as two words, the empty value stays the option's (and is
 // refused as empty). A value option always takes the word after it, as CLI11
-// does, even when that is "--".
+// does, even when that is "--"; a two-word option the two after it (or the
+// word after "=" and the next), joined.
 std::vector<std::string> withEmptyValuesApart (const std::vector<std::string>& arguments, bool folder)
 {
     std::vector<std::string> words;
@@ -304,6 +261,19 @@ std::vector<std::string> withEmptyValuesApart (const std::vector<std::string>& a
         {
             words.insert (words.end(), arguments.begin() + (std::ptrdiff_t) i, arguments.end());
             break;
+        }
+        const auto* pair = findOption (word.substr (0, word.find ('=')));
+        if (pair != nullptr && pair->valueWords == 2)
+        {
+            words.push_back (pair->name);
+            const bool valueInWord = word.find ('=') != std::string::npos;
+            if (! valueInWord && i + 1 == arguments.size())
+                break; // CLI11 finds the value missing
+            auto joined = valueInWord ? word.substr (word.find ('=') + 1) : arguments[++i];
+            if (i + 1 < arguments.size())
+                joined += wordJoint + arguments[++i];
+            words.push_back (joined);
+            continue;
         }
         const auto* known = findOption (word.empty() || word.back() != '=' ? word : word.substr (0, word.size() - 1));
         const bool valued = known != nullptr && takesValue (*known, folder);
@@ -336,7 +306,7 @@ std::string messageFor (const CLI::ParseError& error, const CommandLine& command
                 if (commandLine.folder && namesNoFileInFolder (spec.name))
                     return std::string (spec.name) + " takes no file name with --out-dir: each render gets NAME"
                            + (spec.name == std::string ("--spectrogram") ? ".png" : ".state") + " beside it";
-                return std::string (spec.name) + (takesValue (spec, commandLine.folder) ? " needs a value" : " takes no value");
+                return std::string (spec.name) + (takesValue (spec, commandLine.folder) ? std::string (" needs ") + spec.valueForm : " takes no value");
             }
     auto message = "cannot read the command line: " + what;
     std::replace (message.begin(), message.end(), '\n', ' ');
@@ -416,7 +386,12 @@ ParseResult parseRenderOptions (const std::vector<std::string>& arguments)
         given.push_back (&spec);
 
         const auto value = takesValue (spec, folder) ? option->results().at (valuesTaken[option]++) : std::string();
-        if (auto error = applyOption (options, name, value, folder); ! error.empty())
+        const auto joint = value.find (wordJoint);
+        if (spec.valueWords == 2 && (joint == std::string::npos || value.find (wordJoint, joint + 1) != std::string::npos))
+            return fail (name + " needs " + spec.valueForm);
+        const auto error = spec.valueWords == 2 ? readAutomation (name, value.substr (0, joint), value.substr (joint + 1), options.automation)
+                                                : applyOption (options, name, value, folder);
+        if (! error.empty())
             return fail (error);
         if (name == "--list-presets" || name == "--list-parameters" || name == "--demo" || name == "--out-dir")
             commands.push_back (options.action);
@@ -459,7 +434,7 @@ ParseResult parseRenderOptions (const std::vector<std::string>& arguments)
 
 ResolveResult resolveNames (const RenderOptions& options,
                             const std::vector<std::string>& programNames,
-                            const std::vector<std::string>& parameterNames)
+                            const std::vector<ParameterFacts>& parameters)
 {
     ResolvedSettings resolved;
 
@@ -486,11 +461,21 @@ ResolveResult resolveNames (const RenderOptions& options,
 
     for (const auto& setting : options.settings)
     {
-        const auto match = std::find_if (parameterNames.begin(), parameterNames.end(),
-                                         [&] (const std::string& name) { return equalsIgnoringCase (name, setting.name); });
-        if (match == parameterNames.end())
+        const int index = findParameter (parameters, setting.name);
+        if (index < 0)
             return { std::nullopt, "unknown parameter " + inQuotes (setting.name) + " in --set (see --list-parameters)" };
-        resolved.values.emplace_back (static_cast<int> (match - parameterNames.begin()), setting.value);
+        const auto value = toNormalised (setting.value, parameters[(size_t) index]);
+        if (! value.value)
+            return { std::nullopt, "--set " + setting.name + ": " + value.error };
+        resolved.values.emplace_back (index, static_cast<float> (*value.value));
+    }
+
+    for (const auto& request : options.automation)
+    {
+        auto automation = resolveAutomation (request, parameters);
+        if (! automation.automation)
+            return { std::nullopt, automation.error };
+        resolved.automation.push_back (std::move (*automation.automation));
     }
 
     return { resolved, {} };
@@ -510,6 +495,7 @@ Usage:
   corvane-render --list-presets        the eight factory presets, by number and name
   corvane-render --list-parameters [--state FILE] [--preset P] [--set NAME=VALUE ...]
                                        each parameter's name, default and current value
+                                       in its unit, normalised value and range
   corvane-render --demo OUTDIR         synthesise a short demo phrase and render it
                                        through every preset into OUTDIR (WAV + PNG each,
                                        seed 1 unless --seed; --set, --block, --tail
@@ -519,8 +505,14 @@ Usage:
 Options (applied in this order, before playback starts, as a host restoring a project):
   --state FILE          restore a state saved by the plug-in (or by --save-state)
   --preset N|NAME       factory preset, 0..7 or its name (letter case ignored)
-  --set NAME=VALUE      set a parameter to a normalised value 0..1; repeatable,
-                        applied in order after the preset
+  --set NAME=VALUE      set a parameter; repeatable, applied in order after the
+                        preset. NAME as --list-parameters shows it or as the
+                        editor captions it (mix, low cut), letter case and
+                        spaces ignored. VALUE normalised 0..1 as hosts send it,
+                        or in the parameter's unit: shift=+7st, highCut=6kHz,
+                        lowCut=80Hz, wetDry=35% (the editor's value box times
+                        100), or a mode by name: reverbMode=smallStereo.
+                        A value outside the parameter's range is refused
   --seed N              start the modulation from seed N (0..4294967295), for
                         reproducible renders; without it the seed comes from
                         the clock, as in a host (the first random decision
@@ -533,13 +525,27 @@ Options (applied in this order, before playback starts, as a host restoring a pr
   --spectrogram FILE.png
                         also draw the output's spectrogram (time across,
                         logarithmic frequency up)
-  --save-state FILE     save the plug-in's state as a host would, after the
-                        options above were applied
+  --save-state FILE     save the plug-in's state as a host would, at the end of
+                        the render (with the last values of --at and --ramp)
   --out-dir DIR         render every file given into DIR (made when missing);
                         --spectrogram and --save-state then take no file name
                         and write NAME.png and NAME.state beside each render
   -j N                  with --out-dir: render N files at once, 1..256
   --                    everything after this is a file name
+
+Automation (while rendering, as a host with sample-accurate automation: the
+host buffer is split there and the value set through the parameter between
+the two processBlock calls; changes at one time reach the plug-in together):
+  --at TIME NAME=VALUE  change a parameter at TIME into the input: seconds
+                        (2.5, 2.5s, 250ms) or samples (12000smp); VALUE as for
+                        --set; repeatable. TIME may lie in the tail: up to IN's
+                        length + --tail, or + 30 s without --tail (the render
+                        then goes on at least to the last change)
+  --ramp T1..T2 NAME=FROM..TO
+                        move a parameter linearly from FROM at T1 to TO at T2,
+                        with a change at T1, at every host buffer boundary
+                        between and at T2 (--ramp 1s..3s shift=0..+7st: a
+                        unit after TO alone holds for FROM); not for modes
 
 Options take their value as the next word or after '=' (--block=256).
 OUT is written to a temporary file beside it and renamed when complete: a

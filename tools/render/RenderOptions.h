@@ -3,8 +3,12 @@
 // The renderer's command line, read into plain values (the words by CLI11,
 // the values by our own checks). Pure functions: no file is touched,
 // nothing is printed, nothing exits; every refusal comes back as a one-line
-// message. Names of presets and parameters are checked
-// later against the plug-in's own lists (resolveNames).
+// message. Names of presets and parameters, and what values mean for
+// them, are checked later against the plug-in's own lists (resolveNames).
+
+#include "AutomationRequest.h"
+#include "ParameterFacts.h"
+#include "ParameterText.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,8 +20,8 @@ namespace corvane::render
 
 struct ParameterSetting
 {
-    std::string name;   // as typed; matched without regard to letter case
-    float value = 0.0f; // normalised 0..1
+    std::string name; // as typed; matched without regard to letter case and spaces
+    ValueText value;
 };
 
 struct RenderOptions
@@ -43,6 +47,7 @@ struct RenderOptions
 
     std::optional<std::string> preset; // number or name, as typed
     std::vector<ParameterSetting> settings;
+    std::vector<AutomationRequest> automation; // --at and --ramp, in command-line order
     int blockSize = defaultBlockSize;
     std::optional<double> tailSeconds; // absent: until the tail has died away
     std::optional<std::uint32_t> seed;
@@ -76,6 +81,7 @@ struct ResolvedSettings
 {
     std::optional<int> program;
     std::vector<std::pair<int, float>> values; // parameter index, normalised value, in command-line order
+    std::vector<ResolvedAutomation> automation;
 };
 
 struct ResolveResult
@@ -85,10 +91,11 @@ struct ResolveResult
 };
 
 // Matches --preset (a program number, or a name regardless of letter case)
-// and the --set names against the plug-in's programs and parameters.
+// and the names of --set, --at and --ramp against the plug-in's programs and
+// parameters, and turns their values into normalised ones.
 ResolveResult resolveNames (const RenderOptions& options,
                             const std::vector<std::string>& programNames,
-                            const std::vector<std::string>& parameterNames);
+                            const std::vector<ParameterFacts>& parameters);
 
 // The text of --help.
 std::string usageText();

@@ -4,8 +4,10 @@
 // input and that much silence after it. Without, the reverb decides: the
 // render ends once its output has stayed below -90 dBFS for 100 ms after the
 // input, and 30 s after the input whatever happens (feedback at 1 rings for
-// ever). Quiet passages inside the input never end it.
+// ever). Quiet passages inside the input never end it, nor those before the
+// last automated change (keepUntil).
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -21,7 +23,7 @@ public:
     static constexpr double maxAutoTailSeconds = 30.0;
 
     TailDetector (double sampleRate, std::int64_t inputSamples, std::optional<double> tailSeconds)
-        : inputLength (inputSamples),
+        : listenFrom (inputSamples),
           fixedLength (tailSeconds.has_value()),
           quietNeeded (std::llround (silenceSeconds * sampleRate)),
           end (inputSamples + std::llround ((fixedLength ? *tailSeconds : maxAutoTailSeconds) * sampleRate))
@@ -31,12 +33,16 @@ public:
     // One past the last sample of the output, as far as known so far.
     std::int64_t getEnd() const noexcept { return end; }
 
+    // Quiet before `sample` does not end the output: a change there (a
+    // frozen tail let go) still has its say.
+    void keepUntil (std::int64_t sample) noexcept { listenFrom = std::max (listenFrom, sample); }
+
     // Takes output sample `index` (its louder side's magnitude), in order;
     // true when the output ends with it.
     bool endsWith (std::int64_t index, double magnitude) noexcept
     {
         // After the input, the output is the reverb's alone.
-        if (fixedLength || index < inputLength)
+        if (fixedLength || index < listenFrom)
             return false;
         quietRun = magnitude < silenceThreshold ? quietRun + 1 : 0;
         if (quietRun < quietNeeded)
@@ -46,7 +52,7 @@ public:
     }
 
 private:
-    std::int64_t inputLength;
+    std::int64_t listenFrom;
     bool fixedLength;
     std::int64_t quietNeeded;
     std::int64_t end;
