@@ -64,6 +64,19 @@ inline void ReverbEngine::mixSamples (const float* inLeft, const float* inRight,
 
 void ReverbEngine::runBlockStep (const FlowDescription& flow) noexcept
 {
+    if (asleep)
+    {
+        if (! wakes())
+        {
+            sleepBlockStep (flow);
+            ++blockCount;
+            return;
+        }
+        asleep = false; // this block runs the flow as if it had never stopped
+    }
+
+    // The staged input becomes the wet block in the step: look at it first.
+    const bool inputReached = stagedInputReachesThreshold();
     if (flow.reverbMode == ReverbMode::mono)
         monoBlockStep (flow);
     else
@@ -71,6 +84,7 @@ void ReverbEngine::runBlockStep (const FlowDescription& flow) noexcept
 
     ++blockCount;
     clearIfNotFinite();
+    countQuietBlock (inputReached);
 }
 
 void ReverbEngine::clearIfNotFinite() noexcept

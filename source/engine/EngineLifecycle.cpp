@@ -27,11 +27,9 @@ namespace
     constexpr std::int64_t initialShifterLineRequest = 16300; // rounds up to 16384 samples
     constexpr std::int64_t initialFreeLineRequest = 20000;    // rounds up to 32768 samples
 
-    // Longest read of a shifter: 163.1 ms window + 5 ms base delay (+ jitter);
-    // longest free delay: 86.3 ms. Both plus a block and the interpolator's
-    // neighbour, so that reads never wrap around their lines at high rates.
-    constexpr double longestShifterReadSeconds = 0.1681;
-    constexpr double longestFreeDelaySeconds = 0.0863;
+    // The lines are sized for their longest reads (ReverbEngine.h) plus a
+    // block and the interpolator's neighbour, so that reads never wrap
+    // around their lines at high rates.
     constexpr std::int64_t readSlackSamples = ReverbEngine::blockLength + 1;
 
     // Starting engine values of controls 0..8, before the owner sets defaults.
@@ -129,6 +127,7 @@ ReverbEngine::ReverbEngine (InstructionSet set)
         parameters[i].value = startingValues[i];
         parameterChanged (i);
     }
+    updateQuietBlocksToSleep();
 }
 
 void ReverbEngine::startUp (int rate)
@@ -181,6 +180,7 @@ void ReverbEngine::setSampleRate (int rate)
     parameterChanged (lowCutIndex);
     parameterChanged (highCutIndex);
     delayTimeSmoothing = smoothingCoefficient (smoothingTimeMs, r / blockLength);
+    updateQuietBlocksToSleep();
 }
 
 void ReverbEngine::reseed (std::uint32_t seed) noexcept
@@ -210,6 +210,7 @@ void ReverbEngine::clear() noexcept
         line.clear();
     for (Block* v : { &workLeft, &workRight, &feedback1, &feedback2, &workTemp, &stageLeft, &stageRight })
         v->samples.fill (0.0f);
+    wipeLine = numMemoryLines; // nothing left for a wipe in progress
 }
 
 } // namespace corvane

@@ -91,6 +91,38 @@ public:
     void processSamples (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
 
     //==============================================================================
+    // Sleep (EngineSleep.cpp). Once the input and the loop's signals (the wet
+    // block before the mix and the returns) have all stayed below
+    // sleepThreshold for quietSecondsToSleep, and for at least the longest
+    // delay any line can be read at, the engine falls asleep: the mix goes on
+    // with a silent wet signal, the networks, shifters, delays and filters
+    // stop, and each block only steps what keeps time (modulators and their
+    // random decisions, glides, grain clocks and offset draws) exactly as
+    // running would, and silences a bounded share of the delay memories.
+    // The first block whose input reaches the threshold wakes it, and that
+    // block runs the flow as if it had never stopped.
+    static constexpr float sleepThreshold = 1.0e-6f; // -120 dBFS
+    static constexpr double quietSecondsToSleep = 0.5;
+    // Memory silenced per block while asleep: a small fraction of a playing
+    // block's cost (the whole memory takes about a third of a second at 48 kHz).
+    static constexpr std::int64_t wipeSamplesPerBlock = 256;
+
+    // On by default; tests switch it off to compare with an engine that never sleeps.
+    void setSleepingAllowed (bool allowed) noexcept { sleepingAllowed = allowed; }
+    bool isSleepingAllowed() const noexcept { return sleepingAllowed; }
+    bool isAsleep() const noexcept { return asleep; }
+    // Samples output asleep since construction.
+    std::uint64_t getSleptSamples() const noexcept { return sleptSamples; }
+    // Quiet blocks in a row needed to fall asleep at this rate, and the ones counted.
+    std::int64_t getQuietBlocksToSleep() const noexcept { return quietBlocksToSleep; }
+    std::int64_t getQuietBlocks() const noexcept { return quietBlocks; }
+    // The farthest back, in samples, any line of any flow can read at this
+    // rate (at full size, deepest modulation and widest jitter).
+    std::int64_t longestReadSamples() const noexcept;
+    // Whether the delay memories are silent again since the engine fell asleep.
+    bool isMemoryWiped() const noexcept { return wipeLine >= numMemoryLines; }
+
+    //==============================================================================
     // State, for the owner and for tests.
 
     const FlowDescription& getFlow() const noexcept { return flow; }
@@ -159,6 +191,25 @@ private:
     void stereoReturnStage (PitchFlow pitchFlow) noexcept;
     void clearIfNotFinite() noexcept;
 
+    // Longest read of a shifter: 163.1 ms window + 5 ms base delay (+ jitter);
+    // longest free delay: 86.3 ms. The lines are sized for them, and the
+    // quiet time before sleep covers them.
+    static constexpr double longestShifterReadSeconds = 0.1681;
+    static constexpr double longestFreeDelaySeconds = 0.0863;
+
+    // Sleep (EngineSleep.cpp).
+    static constexpr int numMemoryLines = 4 + 2 + 6 * DiffusionNetwork::maxStages;
+    bool stagedInputReachesThreshold() const noexcept;
+    bool wakes() const noexcept;
+    void sleepBlockStep (const FlowDescription& flow) noexcept;
+    void skipNetworks (const NetworkRead* calls, int count) noexcept;
+    void skipDelays (const DelayCall* calls, int count) noexcept;
+    void countQuietBlock (bool inputReached) noexcept;
+    void fallAsleep() noexcept;
+    void wipeSomeMemory() noexcept;
+    DelayLine* memoryLine (int index) noexcept;
+    void updateQuietBlocksToSleep() noexcept;
+
     void sizeLinesForRate();
 
     // Members in construction order.
@@ -195,6 +246,16 @@ private:
     FirstOrderDesign lowCutDesign;
     std::uint64_t blockCount = 0;
     std::uint32_t nonFiniteClears = 0;
+
+    bool sleepingAllowed = true;
+    bool asleep = false;
+    std::int64_t quietBlocks = 0;
+    std::int64_t quietBlocksToSleep = 0;
+    // Where the wipe of the delay memories goes on: line (memoryLine's
+    // numbering) and sample. Past the last line, every memory is silent.
+    int wipeLine = numMemoryLines;
+    std::int64_t wipeSample = 0;
+    std::uint64_t sleptSamples = 0;
 };
 
 } // namespace corvane

@@ -240,6 +240,7 @@ void TarnwickCorvane::applyPendingChanges() noexcept
         engine.clear();
     if (reseedPending.exchange (false))
         engine.reseed (reseedValue.load());
+    engine.setSleepingAllowed (sleepingAllowed.load());
 }
 
 void TarnwickCorvane::notifyChange()
@@ -324,6 +325,7 @@ void TarnwickCorvane::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const float* inLeft = buffer.getReadPointer (0);
     const float* inRight = getTotalNumInputChannels() >= 2 ? buffer.getReadPointer (1) : inLeft;
     engine.processSamples (inLeft, inRight, buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples());
+    sleptSamples = static_cast<juce::int64> (engine.getSleptSamples());
 }
 
 void TarnwickCorvane::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

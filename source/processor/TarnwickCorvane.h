@@ -114,6 +114,14 @@ public:
     // while no audio runs.
     float getEngineValue (int index) const noexcept { return engine.getParameter (index); }
 
+    // Samples the engine has spent asleep (silent in and out, its flow
+    // stopped; see ReverbEngine) since this processor was made, as of the
+    // last block callback. Any thread may read it.
+    juce::int64 getSleptSamples() const noexcept { return sleptSamples.load(); }
+    // For tests: with sleeping off the engine runs its flow through every
+    // silence, as before it could sleep. Takes effect at the next block callback.
+    void setSleepingAllowed (bool allowed) noexcept { sleepingAllowed = allowed; }
+
     // Change messages requested so far (each may be merged into one delivery).
     juce::uint64 getChangeMessageCount() const noexcept { return changeMessages.load(); }
 
@@ -155,6 +163,8 @@ private:
     std::array<std::atomic<bool>, corvane::numParameters> pending;
     std::atomic<bool> resetPending { false };
     std::atomic<bool> reseedPending { false };
+    std::atomic<bool> sleepingAllowed { true };
+    std::atomic<juce::int64> sleptSamples { 0 };
     std::atomic<juce::uint32> reseedValue { 0 };
 
     std::array<corvane::CorvaneParameter*, corvane::numParameters> parameterObjects {};

@@ -85,9 +85,10 @@ private:
 };
 } // namespace
 
-RenderResult renderCase (const SoundCase& c, int bufferSize)
+RenderResult renderCase (const SoundCase& c, int bufferSize, Sleeping sleeping, bool keepSamples)
 {
     auto processor = std::make_unique<TarnwickCorvane>();
+    processor->setSleepingAllowed (sleeping == Sleeping::asShipped);
     processor->setPlayConfigDetails (2, 2, c.sampleRate, bufferSize);
     processor->prepareToPlay (c.sampleRate, bufferSize);
 
@@ -109,6 +110,8 @@ RenderResult renderCase (const SoundCase& c, int bufferSize)
     juce::MidiBuffer midi;
     Digest digest;
     RenderResult result;
+    if (keepSamples)
+        result.samples.reserve (2 * (size_t) length);
 
     for (std::int64_t start = 0; start < length;)
     {
@@ -127,11 +130,14 @@ RenderResult renderCase (const SoundCase& c, int bufferSize)
             digest.add (channels[0][i]);
             digest.add (channels[1][i]);
             result.peak = std::max ({ result.peak, std::abs (channels[0][i]), std::abs (channels[1][i]) });
+            if (keepSamples)
+                result.samples.insert (result.samples.end(), { channels[0][i], channels[1][i] });
         }
         start = end;
     }
 
     result.digest = digest.text();
+    result.sleptSamples = processor->getSleptSamples();
     return result;
 }
 

@@ -41,9 +41,19 @@ struct RenderResult
 {
     std::string digest; // FNV-1a, 64 bits, of every output sample's bits, left and right interleaved
     float peak = 0.0f;
+    std::int64_t sleptSamples = 0; // as the processor reports them
+    std::vector<float> samples;    // left and right interleaved, when asked for
 };
 
-RenderResult renderCase (const SoundCase& c, int bufferSize);
+// As shipped the engine sleeps through silence; `never` keeps it running.
+enum class Sleeping
+{
+    asShipped,
+    never
+};
+
+RenderResult renderCase (const SoundCase& c, int bufferSize, Sleeping sleeping = Sleeping::asShipped,
+                         bool keepSamples = false);
 
 // -6 dBFS uniform noise in both channels for `burstSeconds`, then silence.
 StereoInput noiseBurst (int sampleRate, double burstSeconds, double totalSeconds, std::uint32_t seed);

@@ -7,6 +7,12 @@
 // Renders that must not depend on the host's buffer size are run at several
 // sizes and must all give the stored digest.
 //
+// As shipped the engine sleeps where input and tail have stayed below
+// -120 dBFS for half a second. A case that never lets it sleep must give its
+// digest as shipped; a case where it slept gives its digest with sleeping
+// switched off, and the shipped render may differ from that one by at most
+// -100 dBFS at any sample.
+//
 // To accept a deliberate change of the sound, rewrite the stored digests:
 //   CORVANE_UPDATE_DIGESTS=1 build/tests/sound/corvane_sound_tests
 // and say in the commit why the sound changed.
@@ -14,7 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -60,18 +70,50 @@ void writeDigests (const std::map<std::string, std::string>& newDigests)
         out << name << ' ' << digest << '\n';
 }
 
+// -100 dBFS: how far waking from sleep may take the output from an engine that never slept.
+constexpr float sleepBound = 1.0e-5f;
+
+float largestDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size())
+        return std::numeric_limits<float>::infinity();
+    float largest = 0.0f;
+    for (size_t i = 0; i < a.size(); ++i)
+        largest = std::max (largest, std::abs (a[i] - b[i]));
+    return largest;
+}
+
 void checkGroup (const std::vector<SoundCase>& cases)
 {
     ASSERT_FALSE (cases.empty());
     std::map<std::string, std::string> actual;
+    int sleptCases = 0;
+    float largestSleepDifference = 0.0f;
     for (const auto& c : cases)
     {
-        const auto first = renderCase (c, c.bufferSizes.front());
+        // As shipped first; where the engine slept, the digest is the
+        // never-sleeping render's and the shipped one stays within the bound.
+        auto first = renderCase (c, c.bufferSizes.front(), Sleeping::asShipped, true);
+        Sleeping sleeping = Sleeping::asShipped;
+        if (first.sleptSamples > 0)
+        {
+            sleeping = Sleeping::never;
+            const auto shipped = std::move (first);
+            first = renderCase (c, c.bufferSizes.front(), Sleeping::never, true);
+            EXPECT_EQ (first.sleptSamples, 0) << c.name;
+            const float difference = largestDifference (shipped.samples, first.samples);
+            EXPECT_LE (difference, sleepBound) << c.name << ": waking from sleep is heard";
+            largestSleepDifference = std::max (largestSleepDifference, difference);
+            ++sleptCases;
+        }
         for (size_t k = 1; k < c.bufferSizes.size(); ++k)
-            EXPECT_EQ (renderCase (c, c.bufferSizes[k]).digest, first.digest)
+            EXPECT_EQ (renderCase (c, c.bufferSizes[k], sleeping).digest, first.digest)
                 << c.name << ": buffers of " << c.bufferSizes[k] << " samples sound different from " << c.bufferSizes.front();
         actual[c.name] = first.digest;
     }
+    std::printf ("%d of %zu cases slept; largest difference from never sleeping %.3g (%.1f dBFS)\n", sleptCases,
+                 cases.size(), (double) largestSleepDifference,
+                 largestSleepDifference > 0.0f ? 20.0 * std::log10 ((double) largestSleepDifference) : -999.0);
 
     if (updating())
     {

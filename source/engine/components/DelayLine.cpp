@@ -34,6 +34,16 @@ void DelayLine::setLength (std::int64_t requested)
     tapState = 0.0f;
 }
 
+std::int64_t DelayLine::clearSpan (std::int64_t start, std::int64_t count) noexcept
+{
+    if (start <= 0)
+        tapState = 0.0f;
+    start = std::clamp<std::int64_t> (start, 0, length);
+    count = std::clamp<std::int64_t> (count, 0, length - start);
+    std::fill (buffer.begin() + start, buffer.begin() + start + count, 0.0f);
+    return count;
+}
+
 void DelayLine::clear() noexcept
 {
     std::fill (buffer.begin(), buffer.end(), 0.0f);

@@ -50,6 +50,10 @@ public:
 
     // Silences the memory and the interpolator; the write position survives.
     void clear() noexcept;
+    // Silences `count` samples of the memory from index `start` on (held to
+    // the memory), and the interpolator with the first: clear() spread over
+    // several calls, each of a bounded cost. Returns the samples silenced.
+    std::int64_t clearSpan (std::int64_t start, std::int64_t count) noexcept;
 
     void writeBlock (const float* x, int n) noexcept;
     void advance (int n) noexcept { writeIndex = (writeIndex - n) & mask; }

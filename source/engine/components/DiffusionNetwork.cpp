@@ -192,6 +192,20 @@ void DiffusionNetwork::stepGlidesAndModulators (float& s, float& g, std::array<f
         wander[i] = modulators[i].tick (random) * depth;
 }
 
+void DiffusionNetwork::skipBlocks (int count) noexcept
+{
+    // stepGlidesAndModulators without the wander's product, which keeps no state.
+    const float k = smoothingCoefficientPerBlock;
+    for (int b = 0; b < count; ++b)
+    {
+        sizeSmoother.smoothTowards (sizeTarget, k);
+        diffusionSmoother.smoothTowards (diffusionTarget, k);
+        depthSmoother.smoothTowards (modDepthSamples, k);
+        for (int i = 0; i < numStages; ++i)
+            modulators[i].tick (random);
+    }
+}
+
 template <bool linear>
 void DiffusionNetwork::process (const float* input, float* output, int n) noexcept
 {

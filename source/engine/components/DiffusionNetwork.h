@@ -58,6 +58,11 @@ public:
     // (kernels().readAllpass, or readLinear when `linear`), endBlock feeds
     // the stages in series from input to output.
     int beginBlock (bool linear, BlockRead* reads) noexcept;
+
+    // What `count` blocks do to the glides and the modulators, without the
+    // lines: the same values and the same random draws in the same order,
+    // for an owner that does not run the lines while they are silent.
+    void skipBlocks (int count) noexcept;
     void endBlock (const float* input, float* output) noexcept;
     const DelayKernels& kernels() const noexcept { return *delayKernels; }
 
@@ -75,6 +80,7 @@ public:
     float getModDepthSamples() const noexcept { return modDepthSamples; }
     float getSmoothingCoefficient() const noexcept { return smoothingCoefficientPerBlock; }
     const DelayLine& getStage (int i) const noexcept { return stages[i]; }
+    DelayLine& getStage (int i) noexcept { return stages[i]; }
     const RandomModulator& getModulator (int i) const noexcept { return modulators[i]; }
 
 private:

@@ -297,6 +297,47 @@ void PitchShifter::sweepWithJumps (int grain, int n, Sweep& sweep) noexcept
     voice.grainOffset[grain] = offset;
 }
 
+void PitchShifter::advanceGrain (int grain, int n) noexcept
+{
+    // sweepWithJumps without the per-sample record. A steady grain in
+    // sweepGrains takes the same steps and draws nothing, so this equals
+    // both of its paths.
+    const float increment = voice.phaseIncrement;
+    float phase = voice.grainPhase[grain];
+    float offset = voice.grainOffset[grain];
+    for (int j = 0; j < n; ++j)
+    {
+        phase = phase + increment;
+        if (phase >= 1.0f)
+        {
+            offset = nextOffset (voice.jitterSamples);
+            phase = phase - 1.0f;
+        }
+        if (! (phase >= 0.0f))
+        {
+            offset = nextOffset (voice.jitterSamples);
+            phase = phase + 1.0f;
+        }
+    }
+    voice.grainPhase[grain] = phase;
+    voice.grainOffset[grain] = offset;
+}
+
+void PitchShifter::skip (int n) noexcept
+{
+    // The glides step once per call, as in process; grain 0 sweeps before
+    // grain 1 within each of process's chunks, so the offsets are drawn in
+    // the same order.
+    voice.windowSmoother.smoothTowards (voice.windowSamples, voice.smoothingCoefficient);
+    voice.delaySmoother.smoothTowards (voice.baseDelaySamples, voice.smoothingCoefficient);
+    for (int start = 0; start < n; start += Sweep::capacity)
+    {
+        const int count = std::min (n - start, Sweep::capacity);
+        advanceGrain (0, count);
+        advanceGrain (1, count);
+    }
+}
+
 void PitchShifter::process (float* output, int n) noexcept
 {
     const float window = voice.windowSmoother.smoothTowards (voice.windowSamples, voice.smoothingCoefficient);

@@ -50,6 +50,11 @@ public:
     // maxBlockLength are rendered as consecutive blocks of that length.
     void process (float* output, int n) noexcept;
 
+    // What process (output, n) does to the glides, the grains' phases and
+    // offsets and the offset generator, without reading the line or writing
+    // any output: the same values and draws, at a fraction of the cost.
+    void skip (int n) noexcept;
+
     DelayLine& getInputLine() noexcept { return inputLine; }
     const DelayLine& getInputLine() const noexcept { return inputLine; }
 
@@ -87,6 +92,7 @@ private:
     float nextOffset (float jitterSamples) noexcept;
     void sweepGrains (int n, Sweep& sweep) noexcept;
     void sweepWithJumps (int grain, int n, Sweep& sweep) noexcept;
+    void advanceGrain (int grain, int n) noexcept;
 
     float sampleRate = 22000.0f;
     float blockLength = 16.0f;
