@@ -22,26 +22,6 @@ namespace
 {
     using namespace RoomTables;
 
-    // The threshold's bit pattern: for any float, |x| >= sleepThreshold
-    // exactly when its magnitude bits are at least these (NaN counts as loud).
-    std::uint32_t magnitudeBits (float x) noexcept
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, sizeof bits);
-        return bits & 0x7fffffffu;
-    }
-
-    // Whether any of the block's samples reaches the threshold. Compared as
-    // integers, so that the loop runs four or eight samples at a time.
-    bool reachesThreshold (const float* x) noexcept
-    {
-        const std::uint32_t threshold = magnitudeBits (ReverbEngine::sleepThreshold);
-        std::uint32_t reached = 0;
-        for (int i = 0; i < ReverbEngine::blockLength; ++i)
-            reached |= magnitudeBits (x[i]) >= threshold ? 1u : 0u;
-        return reached != 0;
-    }
-
     // The deepest wander of a network stage: 3 ms at full depth (ControlSettings.cpp).
     constexpr double deepestWanderSeconds = 0.003;
 } // namespace
@@ -70,7 +50,7 @@ void ReverbEngine::updateQuietBlocksToSleep() noexcept
 
 bool ReverbEngine::stagedInputReachesThreshold() const noexcept
 {
-    return reachesThreshold (stageLeft.data()) || reachesThreshold (stageRight.data());
+    return reachesSleepThreshold (stageLeft.data()) || reachesSleepThreshold (stageRight.data());
 }
 
 bool ReverbEngine::wakes() const noexcept
@@ -80,11 +60,13 @@ bool ReverbEngine::wakes() const noexcept
 
 void ReverbEngine::countQuietBlock (bool inputReached) noexcept
 {
-    // The wet block before the mix, and what the loop carries back: the
-    // returns (in mono the second is only the dual flow's scratch).
-    const bool loud = inputReached || reachesThreshold (stageLeft.data()) || reachesThreshold (stageRight.data())
-                      || reachesThreshold (feedback1.data())
-                      || (flow.reverbMode != ReverbMode::mono && reachesThreshold (feedback2.data()));
+    // The wet block before the mix, what the loop carries back (the returns;
+    // in mono the second is only the dual flow's scratch), and what the block
+    // wrote into the free delays' and the shifters' memories.
+    const bool loud = inputReached || loudWrite || reachesSleepThreshold (stageLeft.data())
+                      || reachesSleepThreshold (stageRight.data()) || reachesSleepThreshold (feedback1.data())
+                      || (flow.reverbMode != ReverbMode::mono && reachesSleepThreshold (feedback2.data()));
+    loudWrite = false;
     quietBlocks = loud ? 0 : quietBlocks + 1;
     if (sleepingAllowed && quietBlocks >= quietBlocksToSleep)
         fallAsleep();

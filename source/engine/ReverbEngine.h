@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace corvane
 {
@@ -198,6 +199,20 @@ private:
     static constexpr double longestFreeDelaySeconds = 0.0863;
 
     // Sleep (EngineSleep.cpp).
+    // Whether any sample of a block reaches sleepThreshold (a NaN does).
+    // Compared as integers, so that the loop runs several samples at a time.
+    static bool reachesSleepThreshold (const float* block) noexcept
+    {
+        std::uint32_t threshold, reached = 0;
+        std::memcpy (&threshold, &sleepThreshold, sizeof threshold);
+        for (int i = 0; i < blockLength; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, block + i, sizeof bits);
+            reached |= (bits & 0x7fffffffu) >= threshold ? 1u : 0u;
+        }
+        return reached != 0;
+    }
     static constexpr int numMemoryLines = 4 + 2 + 6 * DiffusionNetwork::maxStages;
     bool stagedInputReachesThreshold() const noexcept;
     bool wakes() const noexcept;
@@ -249,6 +264,7 @@ private:
 
     bool sleepingAllowed = true;
     bool asleep = false;
+    bool loudWrite = false; // this block wrote a sample at the threshold into a delay or shifter memory
     std::int64_t quietBlocks = 0;
     std::int64_t quietBlocksToSleep = 0;
     // Where the wipe of the delay memories goes on: line (memoryLine's

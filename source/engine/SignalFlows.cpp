@@ -52,6 +52,7 @@ void ReverbEngine::runDelays (const DelayCall* calls, int count, bool linearRead
         const DelayCall& call = calls[i];
         const float delay = delayTimeSmoothers[(size_t) call.line].smoothTowards (delayTimeTargets[(size_t) call.target], delayTimeSmoothing);
         DelayLine& line = delayLines[(size_t) call.line];
+        loudWrite = loudWrite || reachesSleepThreshold (call.in->data());
         line.writeBlock (call.in->data(), blockLength);
         reads[(size_t) i] = line.tapRead (delay, linearRead, call.out->data());
     }
@@ -66,6 +67,7 @@ void ReverbEngine::runDelays (const DelayCall* calls, int count, bool linearRead
 void ReverbEngine::shiftStep (int shifter, const Block& in, Block& out) noexcept
 {
     PitchShifter& s = pitchShifters[shifter];
+    loudWrite = loudWrite || reachesSleepThreshold (in.data());
     s.getInputLine().writeBlock (in.data(), blockLength);
     s.process (out.data(), blockLength);
     s.getInputLine().advance (blockLength);
