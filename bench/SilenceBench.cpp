@@ -122,3 +122,104 @@ void blockCostAroundBurst (benchmark::State& state)
 } // namespace
 
 BENCHMARK (blockCostAroundBurst)->DenseRange (0, FlowDescription::count - 1)->ArgName ("flow")->Unit (benchmark::kMicrosecond);
+
+// The cost of a block asleep and of the block that wakes the engine, against
+// a playing block of the same flow, at 48 kHz, in nanoseconds per 16-sample
+// block:
+//
+//   play_ns:    fed noise, in host buffers of 512 samples (cost / 32)
+//   asleep_ns:  long silent (asleep), the same buffers; asleep_pct is its
+//               share of play_ns (the goal: at most 10)
+//   play16_ns:  fed noise in host buffers of one block, each timed alone
+//               (median), the same way as
+//   wake16_ns:  the block that wakes a sleeping engine (median of 200 wakes;
+//               wake_max16_ns the largest), so wake_vs_play compares two
+//               single blocks timed alike (the goal: at most 1)
+namespace
+{
+double medianOf (std::vector<double> v)
+{
+    std::nth_element (v.begin(), v.begin() + (std::ptrdiff_t) (v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+void sleepCost (benchmark::State& state)
+{
+    const int flowIndex = static_cast<int> (state.range (0));
+    auto playing = bench::makeFlowEngine (flowIndex);
+    auto asleep = bench::makeFlowEngine (flowIndex);
+    auto waking = bench::makeFlowEngine (flowIndex);
+    asleep->setParameter (feedbackIndex, 0.0f);
+    waking->setParameter (feedbackIndex, 0.0f);
+
+    Block out, silence;
+    RandomSource random (7);
+    std::vector<Block> noise (16);
+    for (auto& block : noise)
+        fillNoise (block, random);
+
+    // Asleep from the start: a fresh engine's wet is silent.
+    for (int b = 0; b < sampleRate / hostBuffer && ! asleep->isAsleep(); ++b)
+        asleep->processSamples (silence.left.data(), silence.right.data(), out.left.data(), out.right.data(), hostBuffer);
+
+    using Clock = std::chrono::steady_clock;
+    auto nanoseconds = [] (Clock::duration d) { return std::chrono::duration<double, std::nano> (d).count(); };
+    constexpr int blockLength = ReverbEngine::blockLength;
+    constexpr int blocksPerBuffer = hostBuffer / blockLength;
+
+    double playNs = 0.0, asleepNs = 0.0;
+    std::vector<double> play16, wake16;
+    std::int64_t buffers = 0;
+    // A quiet wake (-100 dBFS) puts the engine back to sleep within a
+    // second or two; its tail is fed in untimed.
+    Block whisper;
+    for (int i = 0; i < hostBuffer; ++i)
+        whisper.left[(size_t) i] = whisper.right[(size_t) i] = 1.0e-5f * noise[0].left[(size_t) i];
+
+    for (auto _ : state)
+    {
+        for (int round = 0; round < 200; ++round)
+        {
+            for (int k = 0; k < 8; ++k, ++buffers)
+            {
+                const Block& in = noise[(size_t) buffers % noise.size()];
+                auto start = Clock::now();
+                playing->processSamples (in.left.data(), in.right.data(), out.left.data(), out.right.data(), hostBuffer);
+                playNs += nanoseconds (Clock::now() - start);
+
+                start = Clock::now();
+                asleep->processSamples (silence.left.data(), silence.right.data(), out.left.data(), out.right.data(), hostBuffer);
+                asleepNs += nanoseconds (Clock::now() - start);
+                benchmark::DoNotOptimize (out.left.data());
+            }
+
+            const Block& in = noise[(size_t) round % noise.size()];
+            auto start = Clock::now();
+            playing->processSamples (in.left.data(), in.right.data(), out.left.data(), out.right.data(), blockLength);
+            play16.push_back (nanoseconds (Clock::now() - start));
+            playing->processSamples (in.left.data(), in.right.data(), out.left.data(), out.right.data(), hostBuffer - blockLength);
+
+            // Back to sleep, on the block grid, then the waking block alone.
+            for (int b = 0; b < 60 * sampleRate / blockLength && ! waking->isAsleep(); ++b)
+                waking->processSamples (silence.left.data(), silence.right.data(), out.left.data(), out.right.data(), blockLength);
+            start = Clock::now();
+            waking->processSamples (whisper.left.data(), whisper.right.data(), out.left.data(), out.right.data(), blockLength);
+            wake16.push_back (nanoseconds (Clock::now() - start));
+            if (waking->isAsleep())
+                state.SkipWithError ("the engine did not wake");
+        }
+    }
+
+    const double perBlock = 1.0 / (static_cast<double> (std::max<std::int64_t> (buffers, 1)) * blocksPerBuffer);
+    state.counters["play_ns"] = playNs * perBlock;
+    state.counters["asleep_ns"] = asleepNs * perBlock;
+    state.counters["asleep_pct"] = 100.0 * asleepNs / playNs;
+    state.counters["play16_ns"] = medianOf (play16);
+    state.counters["wake16_ns"] = medianOf (wake16);
+    state.counters["wake_max16_ns"] = *std::max_element (wake16.begin(), wake16.end());
+    state.counters["wake_vs_play"] = medianOf (wake16) / medianOf (play16);
+    state.SetLabel ("flow " + std::to_string (flowIndex));
+}
+} // namespace
+
+BENCHMARK (sleepCost)->DenseRange (0, FlowDescription::count - 1)->ArgName ("flow")->Iterations (1)->Unit (benchmark::kMillisecond);

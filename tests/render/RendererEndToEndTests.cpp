@@ -196,12 +196,13 @@ TEST_F (RendererEndToEnd, AutomaticTailEndsAtTheFirst100MsBelowMinus90Dbfs)
     EXPECT_GE (loudness (out.length() - quiet - 1), threshold) << "the tail went on after 100 ms of quiet";
 
     // The summary tells the same story.
-    const std::regex summary (R"(tail\.wav: ([0-9.]+) s \(1\.00 s input \+ ([0-9.]+) s tail\) at 48000 Hz, 32-bit float, peak (-?[0-9.]+) dBFS, RMS (-?[0-9.]+) dBFS, ([0-9.]+)x realtime \(wall clock, program start to output written\)\n)");
+    const std::regex summary (R"(tail\.wav: ([0-9.]+) s \(1\.00 s input \+ ([0-9.]+) s tail\) at 48000 Hz, 32-bit float, peak (-?[0-9.]+) dBFS, RMS (-?[0-9.]+) dBFS, slept ([0-9]+)%, ([0-9.]+)x realtime \(wall clock, program start to output written\)\n)");
     std::smatch match;
     ASSERT_TRUE (std::regex_search (lastSummary, match, summary)) << lastSummary;
     EXPECT_NEAR (std::stod (match[1]), out.length() / 48000.0, 0.006);
     EXPECT_NEAR (std::stod (match[3]), 20.0 * std::log10 (peakOf (out.channels)), 0.051);
-    EXPECT_GT (std::stod (match[5]), 0.0);
+    EXPECT_LE (std::stoi (match[5]), 100);
+    EXPECT_GT (std::stod (match[6]), 0.0);
 }
 
 TEST_F (RendererEndToEnd, SavedStateRestoresTheSameRender)
@@ -301,6 +302,22 @@ TEST_F (RendererEndToEnd, SpectrogramPictureAccompaniesTheRender)
     ASSERT_TRUE (image.isValid());
     EXPECT_GE (image.getWidth(), 640);
     EXPECT_EQ (dir.listing(), (std::set<std::string> { "doubled.wav", "mono.wav", "out.wav", "s.png", "stereo.wav" }));
+}
+
+TEST_F (RendererEndToEnd, SummarySaysHowMuchOfTheRenderThePluginSlept)
+{
+    // Without a tail the input keeps it awake; a long fixed tail lets the
+    // reverb fall below -120 dBFS and sleep through most of the silence.
+    const std::regex slept (R"(, slept ([0-9]+)%, )");
+    std::smatch match;
+    render ({ "--tail", "0", "--float" }, "stereo.wav", "awake.wav");
+    ASSERT_TRUE (std::regex_search (lastSummary, match, slept)) << lastSummary;
+    EXPECT_EQ (std::stoi (match[1]), 0) << lastSummary;
+
+    render ({ "--set", "diffusion=0.3", "--set", "feedback=0", "--tail", "40", "--float" }, "stereo.wav", "asleep.wav");
+    ASSERT_TRUE (std::regex_search (lastSummary, match, slept)) << lastSummary;
+    EXPECT_GE (std::stoi (match[1]), 30) << lastSummary;
+    EXPECT_LT (std::stoi (match[1]), 100) << lastSummary;
 }
 
 } // namespace

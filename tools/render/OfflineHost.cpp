@@ -97,6 +97,11 @@ void OfflineHost::process (juce::AudioBuffer<float>& buffer) { processor->proces
 
 void OfflineHost::automate (int index, float value) { processor->getParameters()[index]->setValueNotifyingHost (value); }
 
+std::int64_t OfflineHost::sleptSamples() const
+{
+    return processor->getSleptSamples();
+}
+
 juce::MemoryBlock OfflineHost::saveState()
 {
     juce::MemoryBlock state;

@@ -54,6 +54,9 @@ public:
     // The bytes a host would keep in its project.
     juce::MemoryBlock saveState();
 
+    // Samples the plug-in spent asleep (input and tail below -120 dBFS) so far.
+    std::int64_t sleptSamples() const;
+
 private:
     std::unique_ptr<TarnwickCorvane> processor;
     juce::MidiBuffer midi;

@@ -74,7 +74,7 @@ void printSummary (const RenderJob& job, const RenderSummary& summary, const Con
     console.out << job.outputPath << ": " << fixed (summary.outputSeconds(), 2) << " s (" << fixed (summary.inputSeconds(), 2)
                 << " s input + " << fixed (summary.tailSeconds(), 2) << " s tail) at " << rateText (summary.sampleRate)
                 << " Hz, " << (job.floatOutput ? "32-bit float" : "24-bit") << ", peak " << formatDb (summary.peak) << ", RMS "
-                << formatDb (summary.rms) << ", ";
+                << formatDb (summary.rms) << ", slept " << fixed (summary.sleptPercent(), 0) << "%, ";
     if (! job.settings.automation.empty())
         console.out << summary.parameterChanges << (summary.parameterChanges == 1 ? " parameter change" : " parameter changes") << " applied, ";
     console.out << fixed (summary.elapsedRealtimeFactor(), 1)
@@ -191,6 +191,7 @@ RenderSummary render (const RenderJob& job, const Console& console)
     progress.finish();
     player.finish();
     summary.parameterChanges = player.getChangesApplied();
+    summary.sleptSamples = host.sleptSamples();
     if (pendingState != nullptr)
         writeState (host.saveState(), *pendingState);
     writer.reset(); // completes the header and closes the file

@@ -38,6 +38,7 @@ struct RenderSummary
     std::int64_t inputSamples = 0, outputSamples = 0;
     double peak = 0.0, rms = 0.0;
     std::int64_t parameterChanges = 0; // by --at and --ramp
+    std::int64_t sleptSamples = 0;     // of the output, with the plug-in asleep
     // The demo compares presets, so its table counts each render alone; a
     // user of one render waits for the whole program, so the summary does.
     double wallSeconds = 0.0;
@@ -46,6 +47,7 @@ struct RenderSummary
     double inputSeconds() const { return (double) inputSamples / sampleRate; }
     double outputSeconds() const { return (double) outputSamples / sampleRate; }
     double tailSeconds() const { return (double) (outputSamples - inputSamples) / sampleRate; }
+    double sleptPercent() const { return outputSamples > 0 ? 100.0 * (double) sleptSamples / (double) outputSamples : 0.0; }
     static double factor (double audio, double wall) { return wall > 0.0 ? audio / wall : 0.0; }
     double realtimeFactor() const { return factor (outputSeconds(), wallSeconds); }
     double elapsedRealtimeFactor() const { return factor (outputSeconds(), elapsedSeconds); }
