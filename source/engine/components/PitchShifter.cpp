@@ -304,6 +304,12 @@ void PitchShifter::advanceGrain (int grain, int n) noexcept
     // both of its paths.
     const float increment = voice.phaseIncrement;
     float phase = voice.grainPhase[grain];
+    if (const auto jumped = grainJumps[(size_t) grain].after (phase, increment, n))
+    {
+        // No wrap on the way, so no offset is drawn.
+        voice.grainPhase[grain] = *jumped;
+        return;
+    }
     float offset = voice.grainOffset[grain];
     for (int j = 0; j < n; ++j)
     {

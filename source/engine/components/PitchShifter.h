@@ -2,6 +2,7 @@
 
 #include "engine/components/DelayLine.h"
 #include "engine/components/Float4.h"
+#include "engine/components/PhaseJump.h"
 #include "engine/components/SmoothedValue.h"
 
 #include <array>
@@ -100,6 +101,8 @@ private:
     static constexpr std::int32_t initialSeed = 1235;
     std::int32_t seed = initialSeed;
     Voice voice;
+    // The grain clocks' one-step jumps while the engine sleeps.
+    std::array<PhaseJump, 2> grainJumps;
     DelayLine inputLine { 8192 };
     Renderer renderer = nullptr;
 };
