@@ -73,7 +73,9 @@ TEST (PhaseJump, AClockJumpingBlockByBlockKeepsTheTimeOfOneThatAdds)
                     adding = jumping = adding - std::floor (adding); // the clock's wrap
             }
             if (std::fabs (increment) < 0.001f) // a grain of 20 ms or more: a block seldom crosses a binade
+            {
                 EXPECT_GT (jumps, 20000 * 9 / 10) << "increment " << increment << " steps " << steps;
+            }
         }
 }
 
