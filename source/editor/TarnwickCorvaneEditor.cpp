@@ -97,6 +97,9 @@ const juce::Rectangle<int> versionArea { 554, 235, 110, 30 };
 // Shown in the hint line while no control is under the pointer.
 const char* const idleHint = "";
 
+// A host's size this close to a step's is that step, rounded by the host.
+constexpr int maxHostRoundingPixels = 2;
+
 // The one look and feel of the process: made by the first editor, installed
 // by every editor, and never deleted, so that it stays the default for
 // whatever the toolkit draws after an editor has closed.
@@ -450,12 +453,17 @@ void TarnwickCorvaneEditor::resized()
 {
     const int uiWidth = owner.getUiWidth(), uiHeight = owner.getUiHeight();
     const auto nearest = zoom::nearestStepForSize (getWidth(), getHeight(), uiWidth, uiHeight);
-    const bool onStep = zoom::windowSize (nearest, uiWidth, uiHeight) == juce::Point<int> (getWidth(), getHeight());
+    const auto nearestSize = zoom::windowSize (nearest, uiWidth, uiHeight);
+    const bool onStep = nearestSize == juce::Point<int> (getWidth(), getHeight());
+    // Hosts that keep the aspect ratio themselves (VST3) round it their own
+    // way and may miss a step's size by a pixel.
+    const bool pixelOffStep = std::abs (nearestSize.x - getWidth()) <= maxHostRoundingPixels
+                              && std::abs (nearestSize.y - getHeight()) <= maxHostRoundingPixels;
 
-    // A size between steps (a host that sized its window itself) shows the
+    // A size between steps (a host that sized the window itself) shows the
     // largest step that fits, never cropped; handleAsyncUpdate then asks
     // for exactly that step's size.
-    showZoomAt (onStep ? nearest : zoom::largestStepWithin (getWidth(), getHeight(), uiWidth, uiHeight));
+    showZoomAt (onStep || pixelOffStep ? nearest : zoom::largestStepWithin (getWidth(), getHeight(), uiWidth, uiHeight));
 
     if (onStep && zoomPercent != settledPercent)
     {
