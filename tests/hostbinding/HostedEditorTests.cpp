@@ -70,8 +70,17 @@ protected:
 
     void TearDown() override
     {
-        editor = nullptr;
+        closeEditor();
         plugin = nullptr;
+    }
+
+    // JUCE's X embedding posts callbacks holding a raw pointer to itself
+    // when X reports on the embedded window: they must run before the window
+    // goes, so the message loop runs until X has nothing more to say first.
+    void closeEditor()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        editor = nullptr;
     }
 
     juce::AudioPluginFormatManager manager;
@@ -91,6 +100,10 @@ TEST_P (HostedEditor, HostResizesLandOnZoomStepsWithTheEditorsAspect)
 {
     editor.reset (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
+    // JUCE's X embedding posts callbacks that hold a raw pointer to the
+    // embedding's current window; let them run before the window changes
+    // with the move to the desktop.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     editor->setTopLeftPosition (20, 20);
     editor->addToDesktop (0);
     editor->setVisible (true);
@@ -130,10 +143,10 @@ TEST_P (HostedEditor, HostResizesLandOnZoomStepsWithTheEditorsAspect)
     }
 
     // Reopened, the editor comes back at the last step the user saw.
-    editor = nullptr;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    closeEditor();
     editor.reset (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     editor->addToDesktop (0);
     editor->setVisible (true);
     EXPECT_TRUE (pumpUntil ([&] { return editor->getWidth() == 1041 && editor->getHeight() == 413; }))
