@@ -11,11 +11,12 @@
 #include <iterator>
 
 using corvane::TarnwickCorvane;
+namespace zoom = corvane::zoom;
 
 namespace
 {
 //==============================================================================
-// Layout, in editor pixels.
+// Layout, in unscaled editor pixels (the window at 100 %).
 
 // What a knob adds to its parameter's facts: the step its value box rounds
 // to (it shows as many decimals as the step has) and its hint. Knob i edits
@@ -96,6 +97,9 @@ const juce::Rectangle<int> versionArea { 554, 235, 110, 30 };
 // Shown in the hint line while no control is under the pointer.
 const char* const idleHint = "";
 
+// A host's size this close to a step's is that step, rounded by the host.
+constexpr int maxHostRoundingPixels = 2;
+
 // The one look and feel of the process: made by the first editor, installed
 // by every editor, and never deleted, so that it stays the default for
 // whatever the toolkit draws after an editor has closed.
@@ -124,6 +128,11 @@ TarnwickCorvaneEditor::TarnwickCorvaneEditor (TarnwickCorvane& ownerToUse)
 
     versionText = juce::String ("version ") + corvane::versionString;
 
+    // Only the controls take clicks: a click on the content's empty parts
+    // (and on the names and captions) reaches the editor and its zoom menu.
+    content.setInterceptsMouseClicks (false, true);
+    addAndMakeVisible (content);
+
     for (int i = 0; i < numKnobs; ++i)
         makeKnob (i);
     for (int k = 0; k < numSelectors; ++k)
@@ -131,11 +140,19 @@ TarnwickCorvaneEditor::TarnwickCorvaneEditor (TarnwickCorvane& ownerToUse)
 
     hoveredControl = lastHoveredControl = 0;
 
-    // The window opens at the size the processor holds (694 x 275 unless a
-    // restored state said otherwise), so an editor opened after a restore
-    // takes the restored size at once; later restores resize it through
-    // changeListenerCallback.
-    setSize (owner.getUiWidth(), owner.getUiHeight());
+    zoomPercent = settledPercent = zoomPreference.stepToOpenAt();
+    updateConstrainer();
+    setConstrainer (&zoomConstrainer);
+    setResizable (true, true);
+
+    // The window opens at the user's zoom of the size the processor holds
+    // (694 x 275 unless a restored state said otherwise), so an editor opened
+    // after a restore takes the restored size at once; later restores resize
+    // it through changeListenerCallback.
+    {
+        const juce::ScopedValueSetter<bool> fromProcessor (sizingFromProcessor, true);
+        sizeToZoom (zoomPercent);
+    }
 
     owner.addChangeListener (this);
 }
@@ -143,7 +160,8 @@ TarnwickCorvaneEditor::TarnwickCorvaneEditor (TarnwickCorvane& ownerToUse)
 TarnwickCorvaneEditor::~TarnwickCorvaneEditor()
 {
     owner.removeChangeListener (this);
-    deleteAllChildren();
+    cancelPendingUpdate();
+    content.deleteAllChildren();
 }
 
 void TarnwickCorvaneEditor::makeKnob (int i)
@@ -151,7 +169,8 @@ void TarnwickCorvaneEditor::makeKnob (int i)
     const auto& setting = knobSettings[i];
 
     auto* label = new juce::Label ("hint", "label");
-    addAndMakeVisible (label);
+    content.addAndMakeVisible (label);
+    label->setInterceptsMouseClicks (false, false);
     label->setText (TarnwickCorvane::getParameterDisplayName (i), juce::dontSendNotification);
     label->setFont (TarnwickCorvaneLookAndFeel::editorFont());
     label->setJustificationType (juce::Justification::horizontallyCentred);
@@ -160,7 +179,7 @@ void TarnwickCorvaneEditor::makeKnob (int i)
 
     auto* knob = new TarnwickSlider (juce::String (i));
     knobs[(size_t) i] = knob;
-    addAndMakeVisible (knob);
+    content.addAndMakeVisible (knob);
     const auto range = TarnwickCorvane::getParameterRange (i);
     knob->setRange (range.getStart(), range.getEnd(), setting.step);
     knob->setTooltip (named (i, setting.explanation) + " \n" + setting.secondHintLine);
@@ -185,7 +204,8 @@ void TarnwickCorvaneEditor::makeSelector (int k)
     const auto items = TarnwickCorvane::getParameterItems (setting.parameterIndex);
 
     auto* caption = new juce::Label ("hint", named (setting.parameterIndex, ""));
-    addAndMakeVisible (caption);
+    content.addAndMakeVisible (caption);
+    caption->setInterceptsMouseClicks (false, false);
     caption->setBounds (setting.captionBounds);
     caption->setFont (TarnwickCorvaneLookAndFeel::editorFont());
     caption->setJustificationType (setting.captionJustification);
@@ -193,7 +213,7 @@ void TarnwickCorvaneEditor::makeSelector (int k)
 
     auto* box = new juce::ComboBox (setting.componentName);
     selectors[(size_t) k] = box;
-    addAndMakeVisible (box);
+    content.addAndMakeVisible (box);
     box->setTooltip (named (setting.parameterIndex, setting.explanation));
     box->setBounds (setting.bounds);
     box->setJustificationType (setting.justification);
@@ -236,12 +256,29 @@ void TarnwickCorvaneEditor::paint (juce::Graphics& g)
     // Shows only where the picture does not reach (a window larger than 694 × 300).
     g.fillAll (editorBlue);
 
+    // Everything below in unscaled units, as the content's controls are.
+    // At 100 % no transform at all, so every pixel stays as it always was.
+    if (zoomPercent != zoom::smallestPercent)
+        g.addTransform (zoomTransform());
+
     // Opaque black so the picture is drawn at full opacity. The image cache
-    // decodes the PNG once and hands out the same image afterwards.
+    // decodes the PNG once and hands out the same image afterwards. Zoomed,
+    // the picture made at twice the size goes into the same rectangle: at
+    // 200 % the transform maps it pixel for pixel, at the steps between it
+    // is scaled down, which keeps the title's edges sharp.
     g.setColour (juce::Colour (0xff000000));
-    const auto background = juce::ImageCache::getFromMemory (corvane::backgroundImageData,
-                                                             corvane::backgroundImageDataSize);
-    g.drawImage (background, 0, 0, 694, 300, 0, 0, 694, 300, false);
+    if (zoomPercent > zoom::smallestPercent)
+    {
+        const auto background = juce::ImageCache::getFromMemory (corvane::background2xImageData,
+                                                                 corvane::background2xImageDataSize);
+        g.drawImage (background, 0, 0, 694, 300, 0, 0, 2 * 694, 2 * 300, false);
+    }
+    else
+    {
+        const auto background = juce::ImageCache::getFromMemory (corvane::backgroundImageData,
+                                                                 corvane::backgroundImageDataSize);
+        g.drawImage (background, 0, 0, 694, 300, 0, 0, 694, 300, false);
+    }
 
     g.setColour (juce::Colour (0xffffffff));
     g.setFont (TarnwickCorvaneLookAndFeel::editorFont());
@@ -253,7 +290,7 @@ void TarnwickCorvaneEditor::paint (juce::Graphics& g)
     // This paint may have been for a control's repaint alone, clipped to it:
     // the new hint is drawn by the repaint asked for here.
     if (hintChanged)
-        repaint (hintArea);
+        repaint (zoomedArea (hintArea));
 
     g.drawFittedText (versionText, versionArea.getX(), versionArea.getY(), versionArea.getWidth(),
                       versionArea.getHeight(), juce::Justification::bottomRight, 1, 1.0f);
@@ -340,5 +377,141 @@ void TarnwickCorvaneEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     for (int k = 0; k < numSelectors; ++k)
         showModeOf (k);
 
-    setSize (owner.getUiWidth(), owner.getUiHeight());
+    // A restored state may bring another unscaled size: the window keeps its zoom.
+    updateConstrainer();
+    const juce::ScopedValueSetter<bool> fromProcessor (sizingFromProcessor, true);
+    sizeToZoom (zoomPercent);
+}
+
+//==============================================================================
+// Zoom
+
+void TarnwickCorvaneEditor::ZoomConstrainer::checkBounds (juce::Rectangle<int>& bounds,
+                                                          const juce::Rectangle<int>& previousBounds,
+                                                          const juce::Rectangle<int>&, bool isStretchingTop,
+                                                          bool isStretchingLeft, bool, bool)
+{
+    // No limits from the screen or the parent: the parent is the host's
+    // window, which follows the editor, and a window larger than the screen
+    // is still the size the user chose.
+    const int uiWidth = editor.owner.getUiWidth(), uiHeight = editor.owner.getUiHeight();
+    const auto step = zoom::nearestStepForSize (bounds.getWidth(), bounds.getHeight(), uiWidth, uiHeight);
+    const auto size = zoom::windowSize (step, uiWidth, uiHeight);
+
+    bounds = { isStretchingLeft ? previousBounds.getRight() - size.x : bounds.getX(),
+               isStretchingTop ? previousBounds.getBottom() - size.y : bounds.getY(),
+               size.x, size.y };
+}
+
+void TarnwickCorvaneEditor::updateConstrainer()
+{
+    const int uiWidth = owner.getUiWidth(), uiHeight = owner.getUiHeight();
+    const auto smallest = zoom::windowSize (zoom::smallestPercent, uiWidth, uiHeight);
+    const auto largest = zoom::windowSize (zoom::largestPercent, uiWidth, uiHeight);
+    zoomConstrainer.setSizeLimits (smallest.x, smallest.y, largest.x, largest.y);
+    zoomConstrainer.setFixedAspectRatio ((double) uiWidth / (double) uiHeight);
+}
+
+juce::AffineTransform TarnwickCorvaneEditor::zoomTransform() const
+{
+    if (zoomPercent == zoom::smallestPercent)
+        return {};
+
+    // The window's whole pixels over the unscaled size: the content fills the
+    // window to its last column and row at every step.
+    const int uiWidth = owner.getUiWidth(), uiHeight = owner.getUiHeight();
+    const auto size = zoom::windowSize (zoomPercent, uiWidth, uiHeight);
+    return juce::AffineTransform::scale ((float) size.x / (float) uiWidth, (float) size.y / (float) uiHeight);
+}
+
+juce::Rectangle<int> TarnwickCorvaneEditor::zoomedArea (juce::Rectangle<int> unscaled) const
+{
+    return unscaled.toFloat().transformedBy (zoomTransform()).getSmallestIntegerContainer();
+}
+
+void TarnwickCorvaneEditor::sizeToZoom (int percent)
+{
+    const auto size = zoom::windowSize (percent, owner.getUiWidth(), owner.getUiHeight());
+    setSize (size.x, size.y);
+}
+
+void TarnwickCorvaneEditor::showZoomAt (int percent)
+{
+    zoomPercent = percent;
+    content.setBounds (0, 0, owner.getUiWidth(), owner.getUiHeight());
+    content.setTransform (zoomTransform());
+    repaint();
+}
+
+void TarnwickCorvaneEditor::setZoomPercent (int percent)
+{
+    if (zoom::isStep (percent))
+        sizeToZoom (percent);
+}
+
+void TarnwickCorvaneEditor::resized()
+{
+    const int uiWidth = owner.getUiWidth(), uiHeight = owner.getUiHeight();
+    const auto nearest = zoom::nearestStepForSize (getWidth(), getHeight(), uiWidth, uiHeight);
+    const auto nearestSize = zoom::windowSize (nearest, uiWidth, uiHeight);
+    const bool onStep = nearestSize == juce::Point<int> (getWidth(), getHeight());
+    // Hosts that keep the aspect ratio themselves (VST3) round it their own
+    // way and may miss a step's size by a pixel.
+    const bool pixelOffStep = std::abs (nearestSize.x - getWidth()) <= maxHostRoundingPixels
+                              && std::abs (nearestSize.y - getHeight()) <= maxHostRoundingPixels;
+
+    // A size between steps (a host that sized the window itself) shows the
+    // largest step that fits, never cropped; handleAsyncUpdate then asks
+    // for exactly that step's size.
+    showZoomAt (onStep || pixelOffStep ? nearest : zoom::largestStepWithin (getWidth(), getHeight(), uiWidth, uiHeight));
+
+    if (onStep && zoomPercent != settledPercent)
+    {
+        settledPercent = zoomPercent;
+        if (! sizingFromProcessor)
+            zoomPreference.write (zoomPercent);
+    }
+
+    triggerAsyncUpdate();
+}
+
+void TarnwickCorvaneEditor::handleAsyncUpdate()
+{
+    const int uiWidth = owner.getUiWidth(), uiHeight = owner.getUiHeight();
+
+    // Inside a host's window (the plug-in wrappers, the Standalone window) the
+    // parent follows the editor's size at once. A parent that has not is a
+    // host that refused the size: back to the largest step its window holds,
+    // the one it showed before.
+    if (auto* parent = getParentComponent(); parent != nullptr && ! parent->getLocalBounds().contains (getBoundsInParent()))
+    {
+        sizeToZoom (zoom::largestStepWithin (parent->getWidth() - getX(), parent->getHeight() - getY(), uiWidth, uiHeight));
+        return;
+    }
+
+    if (const auto size = zoom::windowSize (zoomPercent, uiWidth, uiHeight); size != juce::Point<int> (getWidth(), getHeight()))
+        setSize (size.x, size.y);
+}
+
+juce::PopupMenu TarnwickCorvaneEditor::makeZoomMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("zoom");
+    for (const auto step : zoom::stepsPercent)
+        menu.addItem (step, juce::String (step) + " %", true, step == zoomPercent);
+    return menu;
+}
+
+void TarnwickCorvaneEditor::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        return;
+
+    // Aimed at the content, so the menu is drawn at the editor's zoom.
+    makeZoomMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&content).withMousePosition(),
+                                  [safe = juce::Component::SafePointer<TarnwickCorvaneEditor> (this)] (int chosen)
+                                  {
+                                      if (safe != nullptr && chosen != 0)
+                                          safe->setZoomPercent (chosen);
+                                  });
 }

@@ -102,3 +102,10 @@ void TarnwickCorvaneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int
     pointer.addLineSegment (juce::Line<float> (0.0f, -radius * 0.7f, 0.0f, -radius), 0.08f * (2.0f * radius));
     g.fillPath (pointer, juce::AffineTransform::rotation (angle).translated (centreX, centreY));
 }
+
+void TarnwickCorvaneLookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool isMouseOver,
+                                                    bool isMouseDragging)
+{
+    if (isMouseOver || isMouseDragging)
+        juce::LookAndFeel_V2::drawCornerResizer (g, w, h, isMouseOver, isMouseDragging);
+}

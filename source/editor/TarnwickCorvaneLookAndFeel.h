@@ -28,6 +28,10 @@ public:
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 
+    // The zoom corner shows its grip only while the pointer is on it or drags
+    // it: the editor at 100 % looks exactly as it did before it could zoom.
+    void drawCornerResizer (juce::Graphics&, int w, int h, bool isMouseOver, bool isMouseDragging) override;
+
     // The font of every text the editor draws: the embedded glyphs at 18 px.
     static juce::Font editorFont();
 

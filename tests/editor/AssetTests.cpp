@@ -172,6 +172,44 @@ TEST (BackgroundImage, TitleWordsSitInTheirColumnsInTheirColours)
     }
 }
 
+TEST (BackgroundImage, TwiceTheSizePictureIsTheSameLayoutPaintedAtDoubleResolution)
+{
+    const auto image = decodeBackground();
+    const auto large = juce::ImageFileFormat::loadFrom (CorvaneAssets::background2x_png,
+                                                        (size_t) CorvaneAssets::background2x_pngSize);
+    ASSERT_TRUE (large.isValid());
+    ASSERT_EQ (large.getWidth(), backgroundHiResScale * backgroundWidth);
+    ASSERT_EQ (large.getHeight(), backgroundHiResScale * backgroundHeight);
+
+    // Outside the title each row of the picture is two rows of the same colour.
+    int offRows = 0;
+    for (int y = 0; y < backgroundHeight; ++y)
+    {
+        if (y >= titleFirstRow && y <= titleLastRow)
+            continue;
+        for (const int x : { 0, 353, backgroundWidth - 1 })
+            for (int dy = 0; dy < 2; ++dy)
+                if (large.getPixelAt (2 * x, 2 * y + dy) != image.getPixelAt (x, y))
+                    ++offRows;
+    }
+    EXPECT_EQ (offRows, 0);
+
+    // In the title band, each 2 x 2 block averages to about the 1x pixel: the
+    // same letters in the same places, only their edges drawn finer.
+    double difference = 0.0;
+    int blocks = 0;
+    for (int y = titleFirstRow - 2; y <= titleLastRow + 2; ++y)
+        for (int x = 0; x < backgroundWidth; ++x, ++blocks)
+        {
+            int sum = 0;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx)
+                    sum += large.getPixelAt (2 * x + dx, 2 * y + dy).getGreen();
+            difference += std::abs (sum / 4.0 - image.getPixelAt (x, y).getGreen());
+        }
+    EXPECT_LT (difference / blocks, 2.0) << "levels on average";
+}
+
 //==============================================================================
 // Typeface stream
 

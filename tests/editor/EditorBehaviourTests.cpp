@@ -441,7 +441,7 @@ TEST (EditorLayout, KnobRowHasItsNamesRangesAndShades)
     OpenEditor editor (processor);
 
     std::vector<juce::Label*> names;
-    for (auto* child : editor->getChildren())
+    for (auto* child : editor->getContent().getChildren())
         if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getY() == 75)
             names.push_back (label);
     ASSERT_EQ (names.size(), 9u);

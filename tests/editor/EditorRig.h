@@ -43,10 +43,18 @@ inline void pumpFor (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+// Where an editor's controls live: its content component, scaled by the zoom.
+inline juce::Component& controlsOf (juce::Component& parent)
+{
+    if (auto* editor = dynamic_cast<TarnwickCorvaneEditor*> (&parent))
+        return editor->getContent();
+    return parent;
+}
+
 template <typename ComponentType>
 ComponentType& childNamed (juce::Component& parent, const juce::String& name)
 {
-    for (auto* child : parent.getChildren())
+    for (auto* child : controlsOf (parent).getChildren())
         if (child->getName() == name)
             if (auto* typed = dynamic_cast<ComponentType*> (child))
                 return *typed;

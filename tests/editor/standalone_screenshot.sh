@@ -30,10 +30,11 @@ screenshot=$3
 mkdir -p "$(dirname "$screenshot")"
 rm -f "$screenshot"
 
-# The app keeps its settings (audio device, window position) under $HOME;
-# give it a home of its own so every run starts the same way.
+# The app keeps its settings (audio device, window position) under $HOME,
+# and the editor its zoom in $XDG_CONFIG_HOME; give it a home of its own so
+# every run starts the same way.
 home=$(mktemp -d)
-HOME=$home "$app" >"$home/app.log" 2>&1 &
+HOME=$home XDG_CONFIG_HOME=$home/.config "$app" >"$home/app.log" 2>&1 &
 appPid=$!
 
 stopApp() {

@@ -180,10 +180,12 @@ TEST (ParameterText, UnitsSendTheBitsTheEditorsKnobSendsAtEveryPosition)
         const auto& facts = parameters()[(size_t) index];
         if (facts.isMode())
             continue;
+        // The knobs sit in the editor's content component, which the zoom scales.
         juce::Slider* knob = nullptr;
         for (auto* child : editor->getChildren())
-            if (child->getName() == juce::String (index))
-                knob = dynamic_cast<juce::Slider*> (child);
+            for (auto* control : child->getChildren())
+                if (control->getName() == juce::String (index))
+                    knob = dynamic_cast<juce::Slider*> (control);
         ASSERT_NE (knob, nullptr) << facts.name;
         ++knobsSeen;
 

@@ -12,6 +12,10 @@ namespace corvane::assets
 constexpr int backgroundWidth = 694;
 constexpr int backgroundHeight = 349;
 
+// The second picture, for the zoomed editor: the same layout painted at this
+// scale (1388 x 698), which a 200 % editor shows pixel for pixel.
+constexpr int backgroundHiResScale = 2;
+
 // A row and its colour. Rows between two stops are linear blends, each
 // channel rounded to the nearest level; the last stop is the bottom row.
 struct GradientStop

@@ -1,11 +1,17 @@
-// Paints the editor's background picture and writes it as a PNG.
+// Paints the editor's background picture and writes it as a PNG, and the
+// same picture at twice the size for the zoomed editor.
 //
-//   corvane_make_background <typeface stream> <output .png>
+//   corvane_make_background <typeface stream> <output .png> [<output 2x .png>]
 //
 // The picture is 694 x 349 opaque pixels: a vertical gradient with one colour
 // per row, and the title lettering "tarnwick corvane" across the top. The
 // lettering uses the embedded typeface itself (the output of
 // corvane_make_typeface), so the title matches every other text of the editor.
+//
+// Both pictures are painted by the same code in the 694 x 349 layout; the 2x
+// one through a scale of 2, so each gradient row covers two pixel rows and
+// the title's outlines are filled at the doubled resolution (sharp, not
+// enlarged pixels).
 
 #include "AssetLayout.h"
 
@@ -162,8 +168,8 @@ int fail (const juce::String& message)
 
 int run (int argc, char* argv[])
 {
-    if (argc != 3)
-        return fail ("usage: corvane_make_background <typeface stream> <output .png>");
+    if (argc != 3 && argc != 4)
+        return fail ("usage: corvane_make_background <typeface stream> <output .png> [<output 2x .png>]");
 
     const juce::File typefaceFile (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     const juce::File outputFile (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
@@ -202,11 +208,12 @@ int run (int argc, char* argv[])
     const auto makerPen = layoutWord (maker, fontHeight, makerSpacing, makerWord.inkLeft);
     const auto productPen = layoutWord (product, fontHeight, productSpacing, productWord.inkLeft);
 
-    juce::Image image (juce::Image::RGB, imageWidth, imageHeight, false);
+    std::cout << "title font height " << fontHeight << " px, baseline " << baselineY << ", letter spacing "
+              << makerSpacing << " px (" << makerWord.text << "), "
+              << productSpacing << " px (" << productWord.text << ")" << std::endl;
 
+    const auto paint = [&] (juce::Graphics& g)
     {
-        juce::Graphics g (image);
-
         for (int row = 0; row < imageHeight; ++row)
         {
             g.setColour (gradientColourForRow (row));
@@ -215,21 +222,45 @@ int run (int argc, char* argv[])
 
         drawWord (g, maker, makerPen, fontHeight, baselineY, juce::Colour (makerWord.argb));
         drawWord (g, product, productPen, fontHeight, baselineY, juce::Colour (productWord.argb));
+    };
+
+    struct Output
+    {
+        juce::File file;
+        int scale;
+    };
+
+    std::vector<Output> outputs { { outputFile, 1 } };
+
+    if (argc == 4)
+        outputs.push_back ({ juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]), backgroundHiResScale });
+
+    for (const auto& output : outputs)
+    {
+        juce::Image image (juce::Image::RGB, imageWidth * output.scale, imageHeight * output.scale, false);
+
+        {
+            juce::Graphics g (image);
+
+            // The 1x picture is painted without any transform, exactly as it always was.
+            if (output.scale != 1)
+                g.addTransform (juce::AffineTransform::scale ((float) output.scale));
+
+            paint (g);
+        }
+
+        juce::MemoryOutputStream png;
+
+        if (! juce::PNGImageFormat().writeImageToStream (image, png))
+            return fail ("PNG encoding failed");
+
+        if (! output.file.getParentDirectory().createDirectory()
+            || ! output.file.replaceWithData (png.getData(), png.getDataSize()))
+            return fail ("cannot write " + output.file.getFullPathName());
+
+        std::cout << "wrote " << output.file.getFullPathName() << ": " << image.getWidth() << " x "
+                  << image.getHeight() << ", " << png.getDataSize() << " bytes" << std::endl;
     }
-
-    juce::MemoryOutputStream png;
-
-    if (! juce::PNGImageFormat().writeImageToStream (image, png))
-        return fail ("PNG encoding failed");
-
-    if (! outputFile.getParentDirectory().createDirectory()
-        || ! outputFile.replaceWithData (png.getData(), png.getDataSize()))
-        return fail ("cannot write " + outputFile.getFullPathName());
-
-    std::cout << "title font height " << fontHeight << " px, baseline " << baselineY << ", letter spacing "
-              << makerSpacing << " px (" << makerWord.text << "), "
-              << productSpacing << " px (" << productWord.text << ")\n"
-              << "wrote " << outputFile.getFullPathName() << ": " << png.getDataSize() << " bytes" << std::endl;
 
     return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Rebuilds the editor's embedded assets in source/editor/assets from the font
 # in Debian's fonts-league-spartan package: first the typeface stream, then
-# the background picture, whose title is lettered with that typeface.
+# the background pictures (1x and 2x), whose title is lettered with that typeface.
 # Run by hand when an asset has to change, then commit the two outputs.
 #
 #   tools/assets/make_assets.sh            (build tree: build/asset-tools)
@@ -42,6 +42,6 @@ cmake --build "$build/tree" --parallel "$(nproc 2>/dev/null || echo 2)" \
     --target corvane_make_typeface corvane_make_background
 
 "$build/tree/tools/corvane_make_typeface" --scale "$glyph_scale" "$font" "$assets/typeface.bin" "League Spartan"
-"$build/tree/tools/corvane_make_background" "$assets/typeface.bin" "$assets/background.png"
+"$build/tree/tools/corvane_make_background" "$assets/typeface.bin" "$assets/background.png" "$assets/background2x.png"
 
-ls -l "$assets/typeface.bin" "$assets/background.png"
+ls -l "$assets/typeface.bin" "$assets/background.png" "$assets/background2x.png"

@@ -11,6 +11,9 @@ namespace corvane
 const char* const& backgroundImageData = CorvaneAssets::background_png;
 const int backgroundImageDataSize = CorvaneAssets::background_pngSize;
 
+const char* const& background2xImageData = CorvaneAssets::background2x_png;
+const int background2xImageDataSize = CorvaneAssets::background2x_pngSize;
+
 const char* const& typefaceData = CorvaneAssets::typeface_bin;
 const int typefaceDataSize = CorvaneAssets::typeface_binSize;
 
