@@ -94,6 +94,20 @@ Stereo concatenate (std::initializer_list<Stereo> parts)
 
 size_t seconds (double s, int rate) { return (size_t) (s * rate); }
 
+// These tests run minutes of audio per case. Under the sanitizers the engine
+// runs some thirty times slower, so that build takes every fourth case of
+// each table (still every path: flows of each room and shift mode, the
+// lowest and highest rates); the optimised build takes them all.
+bool runsInThisBuild (int caseIndex)
+{
+#if CORVANE_SANITIZED
+    return caseIndex % 4 == 0;
+#else
+    (void) caseIndex;
+    return true;
+#endif
+}
+
 // Runs `input` in host buffers of `bufferSize`, noting the first sample
 // whose buffer ends with the engine asleep.
 struct Watched
@@ -229,6 +243,8 @@ TEST (Sleep, AnEngineThatSleptKeepsTheClocksOfOneThatRan)
     for (int flowIndex = 0; flowIndex < FlowDescription::count; ++flowIndex)
         for (const Case& c : cases)
         {
+            if (! runsInThisBuild (flowIndex * 3 + (int) (&c - cases)))
+                continue;
             const int rate = 44100;
             EngineRig sleeping (rate), running (rate);
             running->setSleepingAllowed (false);
@@ -264,9 +280,12 @@ TEST (Sleep, AnEngineThatSleptKeepsTheClocksOfOneThatRan)
 
 TEST (Sleep, FallsAsleepOnlyAfterHalfASecondOfQuietAndWakesOnTheFirstBlockThatReachesTheThreshold)
 {
+    int caseIndex = 0;
     for (int rate : { 16000, 44100, 96000, 384000 })
         for (int flowIndex : { 0, 4, 8, 11, 13, 23 })
         {
+            if (! runsInThisBuild (caseIndex++))
+                continue;
             EngineRig rig (rate);
             rig.selectFlow (flowIndex);
             rig->setParameter (wetDryIndex, 1.0f); // the output is the wet block, scaled by 1
@@ -316,10 +335,13 @@ TEST (Sleep, TheMemoriesALineCanReadAreBelowTheThresholdWhenItFallsAsleep)
     // Full size and depth make every line reach its farthest; at each rate
     // and size the quiet time must cover what the lines still hold. Checked
     // at the first asleep moment, before any memory is silenced.
+    int caseIndex = 0;
     for (int rate : { 16000, 22050, 44100, 96000, 192000, 384000 })
         for (float size : { 0.0f, 1.0f })
             for (int flowIndex : { 0, 1, 4, 8, 11, 15, 22 })
             {
+                if (! runsInThisBuild (caseIndex++))
+                    continue;
                 EngineRig rig (rate);
                 rig.selectFlow (flowIndex);
                 rig->setParameter (sizeIndex, size);
@@ -399,6 +421,8 @@ TEST (Sleep, AFrozenRingingTailStaysAwake)
     // tail is as loud as ever.
     for (int flowIndex = 0; flowIndex < 12; ++flowIndex)
     {
+        if (! runsInThisBuild (flowIndex))
+            continue;
         EngineRig rig (48000);
         rig.selectFlow (flowIndex);
         rig->setParameter (feedbackIndex, 1.0f);
@@ -428,6 +452,8 @@ TEST (Sleep, WakingIsNotHeardInAnyFlowAt44k1Or96k)
     for (int rate : { 44100, 96000 })
         for (int flowIndex = 0; flowIndex < FlowDescription::count; ++flowIndex)
         {
+            if (! runsInThisBuild (flowIndex + (rate == 96000 ? 2 : 0)))
+                continue;
             // The tails take 5 to 17 s to fall below the threshold at feedback 0.3.
             Stereo click = silenceOf (seconds (20.0, rate));
             click.left[0] = 0.9f;
