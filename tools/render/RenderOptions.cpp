@@ -220,25 +220,25 @@ public:
     {
         set_help_flag();
         allow_extras();
-        for (const auto& spec : optionTable)
+        for (const auto& rule : optionTable)
         {
             // Each occurrence is kept, in order: --set repeats, and the
             // others are refused below when they do, with our own message.
-            auto* option = takesValue (spec, folder) ? add_option (spec.name)->take_all() : add_flag (spec.name)->disable_flag_override();
-            specs[option] = &spec;
+            auto* option = takesValue (rule, folder) ? add_option (rule.name)->take_all() : add_flag (rule.name)->disable_flag_override();
+            rules[option] = &rule;
         }
         help = add_flag (helpOption.name)->disable_flag_override();
-        specs[help] = &helpOption;
+        rules[help] = &helpOption;
     }
 
-    const OptionRule& specOf (const CLI::Option* option) const { return *specs.at (option); }
+    const OptionRule& ruleOf (const CLI::Option* option) const { return *rules.at (option); }
     bool helpGiven() const { return help->count() > 0; }
     const bool folder;
 
     const missing_t& untakenWords() const { return missing_; }
 
 private:
-    std::map<const CLI::Option*, const OptionRule*> specs;
+    std::map<const CLI::Option*, const OptionRule*> rules;
     CLI::Option* help = nullptr;
 };
 
@@ -302,11 +302,11 @@ std::string messageFor (const CLI::ParseError& error, const CommandLine& command
         for (const auto* option : commandLine.get_options())
             if (option->check_lname (culprit) || option->check_sname (culprit))
             {
-                const auto& spec = commandLine.specOf (option);
-                if (commandLine.folder && namesNoFileInFolder (spec.name))
-                    return std::string (spec.name) + " takes no file name with --out-dir: each render gets NAME"
-                           + (spec.name == std::string ("--spectrogram") ? ".png" : ".state") + " beside it";
-                return std::string (spec.name) + (takesValue (spec, commandLine.folder) ? std::string (" needs ") + spec.valueForm : " takes no value");
+                const auto& rule = commandLine.ruleOf (option);
+                if (commandLine.folder && namesNoFileInFolder (rule.name))
+                    return std::string (rule.name) + " takes no file name with --out-dir: each render gets NAME"
+                           + (rule.name == std::string ("--spectrogram") ? ".png" : ".state") + " beside it";
+                return std::string (rule.name) + (takesValue (rule, commandLine.folder) ? std::string (" needs ") + rule.valueForm : " takes no value");
             }
     auto message = "cannot read the command line: " + what;
     std::replace (message.begin(), message.end(), '\n', ' ');
@@ -379,17 +379,17 @@ ParseResult parseRenderOptions (const std::vector<std::string>& arguments)
     std::vector<Action> commands;
     for (const auto* option : commandLine.parse_order())
     {
-        const auto& spec = commandLine.specOf (option);
-        const std::string name = spec.name;
-        if (! spec.repeatable && std::find (given.begin(), given.end(), &spec) != given.end())
+        const auto& rule = commandLine.ruleOf (option);
+        const std::string name = rule.name;
+        if (! rule.repeatable && std::find (given.begin(), given.end(), &rule) != given.end())
             return fail (name + " is given twice");
-        given.push_back (&spec);
+        given.push_back (&rule);
 
-        const auto value = takesValue (spec, folder) ? option->results().at (valuesTaken[option]++) : std::string();
+        const auto value = takesValue (rule, folder) ? option->results().at (valuesTaken[option]++) : std::string();
         const auto joint = value.find (wordJoint);
-        if (spec.valueWords == 2 && (joint == std::string::npos || value.find (wordJoint, joint + 1) != std::string::npos))
-            return fail (name + " needs " + spec.valueForm);
-        const auto error = spec.valueWords == 2 ? readAutomation (name, value.substr (0, joint), value.substr (joint + 1), options.automation)
+        if (rule.valueWords == 2 && (joint == std::string::npos || value.find (wordJoint, joint + 1) != std::string::npos))
+            return fail (name + " needs " + rule.valueForm);
+        const auto error = rule.valueWords == 2 ? readAutomation (name, value.substr (0, joint), value.substr (joint + 1), options.automation)
                                                 : applyOption (options, name, value, folder);
         if (! error.empty())
             return fail (error);
@@ -400,10 +400,10 @@ ParseResult parseRenderOptions (const std::vector<std::string>& arguments)
     if (commands.size() > 1)
         return fail (std::string (commandOption (commands[0])) + " and " + commandOption (commands[1]) + " cannot be combined");
 
-    for (const auto* spec : given)
-        if ((spec->actions & maskOf (options.action)) == 0)
-            return fail (std::string (spec->name)
-                         + (options.action == Action::render && spec->actions == forFolder ? " only applies to a folder render (--out-dir DIR)"
+    for (const auto* rule : given)
+        if ((rule->actions & maskOf (options.action)) == 0)
+            return fail (std::string (rule->name)
+                         + (options.action == Action::render && rule->actions == forFolder ? " only applies to a folder render (--out-dir DIR)"
                                                                                             : " cannot be used with " + std::string (commandOption (options.action))));
 
     if (options.action == Action::renderFolder)
