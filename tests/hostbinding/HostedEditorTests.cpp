@@ -5,6 +5,8 @@
 // window holds the whole editor.
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "BuiltBundles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,10 +29,7 @@ bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 4000)
     return true;
 }
 
-struct HostedFormat
-{
-    const char* formatName;
-};
+using corvane::test::HostedFormat;
 
 class HostedEditor : public ::testing::TestWithParam<HostedFormat>
 {
@@ -43,29 +42,12 @@ protected:
         ASSERT_TRUE (configHome.startsWith ("/tmp/corvane-config-")) << configHome;
         juce::File (configHome).getChildFile ("TarnwickCorvane").deleteRecursively();
 
-        manager.addFormat (new juce::LV2PluginFormat());
-        manager.addFormat (new juce::VST3PluginFormat());
+        const auto found = corvane::test::findBuiltPlugin (manager, GetParam().formatName);
+        ASSERT_TRUE (found.has_value());
 
-        for (auto* format : manager.getFormats())
-        {
-            if (format->getName() != GetParam().formatName)
-                continue;
-
-            juce::String fileOrId (CORVANE_VST3_BUNDLE);
-            if (format->getName() == "LV2")
-            {
-                format->searchPathsForPlugins (juce::FileSearchPath (juce::File (CORVANE_LV2_BUNDLE).getParentDirectory().getFullPathName()), true, false);
-                fileOrId = "urn:tarnwick:corvane";
-            }
-            juce::OwnedArray<juce::PluginDescription> types;
-            format->findAllTypesForFile (types, fileOrId);
-            ASSERT_EQ (types.size(), 1) << "no plug-in found for " << fileOrId;
-
-            juce::String error;
-            plugin = manager.createPluginInstance (*types[0], 48000.0, 256, error);
-            ASSERT_NE (plugin, nullptr) << error;
-        }
-        ASSERT_NE (plugin, nullptr);
+        juce::String error;
+        plugin = manager.createPluginInstance (*found, 48000.0, 256, error);
+        ASSERT_NE (plugin, nullptr) << error;
     }
 
     void TearDown() override

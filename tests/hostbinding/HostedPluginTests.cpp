@@ -3,6 +3,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "BuiltBundles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,35 +23,16 @@ const std::map<juce::String, float> defaults { { "wetDry", 0.5f }, { "shift", 1.
                                                { "highCut", 0.53020132f }, { "modRate", 0.1f }, { "modDepth", 0.3f },
                                                { "reverbMode", 0.0f }, { "shiftMode", 0.0f }, { "colorMode", 0.0f } };
 
-struct HostedFormat
-{
-    const char* formatName;
-};
+using corvane::test::HostedFormat;
 
 class HostedPlugin : public ::testing::TestWithParam<HostedFormat>
 {
 protected:
     void SetUp() override
     {
-        manager.addFormat (new juce::LV2PluginFormat());
-        manager.addFormat (new juce::VST3PluginFormat());
-
-        for (auto* format : manager.getFormats())
-        {
-            if (format->getName() != GetParam().formatName)
-                continue;
-
-            juce::String fileOrId (CORVANE_VST3_BUNDLE);
-            if (format->getName() == "LV2")
-            {
-                format->searchPathsForPlugins (juce::FileSearchPath (juce::File (CORVANE_LV2_BUNDLE).getParentDirectory().getFullPathName()), true, false);
-                fileOrId = "urn:tarnwick:corvane";
-            }
-            juce::OwnedArray<juce::PluginDescription> types;
-            format->findAllTypesForFile (types, fileOrId);
-            ASSERT_EQ (types.size(), 1) << "no plug-in found for " << fileOrId;
-            description = *types[0];
-        }
+        const auto found = corvane::test::findBuiltPlugin (manager, GetParam().formatName);
+        ASSERT_TRUE (found.has_value());
+        description = *found;
         plugin = create();
         ASSERT_NE (plugin, nullptr);
     }

@@ -270,6 +270,23 @@ void PitchShifter::sweepGrains (int n, Sweep& sweep) noexcept
     }
 }
 
+inline void PitchShifter::stepGrainClock (float& phase, float& offset, float increment) noexcept
+{
+    // One sample of a grain's clock: past either end it wraps and the grain
+    // takes a new random offset.
+    phase = phase + increment;
+    if (phase >= 1.0f)
+    {
+        offset = nextOffset (voice.jitterSamples);
+        phase = phase - 1.0f;
+    }
+    if (! (phase >= 0.0f))
+    {
+        offset = nextOffset (voice.jitterSamples);
+        phase = phase + 1.0f;
+    }
+}
+
 void PitchShifter::sweepWithJumps (int grain, int n, Sweep& sweep) noexcept
 {
     const float increment = voice.phaseIncrement;
@@ -278,17 +295,7 @@ void PitchShifter::sweepWithJumps (int grain, int n, Sweep& sweep) noexcept
 
     for (int j = 0; j < n; ++j)
     {
-        phase = phase + increment;
-        if (phase >= 1.0f)
-        {
-            offset = nextOffset (voice.jitterSamples);
-            phase = phase - 1.0f;
-        }
-        if (! (phase >= 0.0f))
-        {
-            offset = nextOffset (voice.jitterSamples);
-            phase = phase + 1.0f;
-        }
+        stepGrainClock (phase, offset, increment);
         sweep.phase[grain][j] = phase;
         sweep.offset[grain][j] = offset;
     }
@@ -313,17 +320,7 @@ void PitchShifter::advanceGrain (int grain, int n) noexcept
     float offset = voice.grainOffset[grain];
     for (int j = 0; j < n; ++j)
     {
-        phase = phase + increment;
-        if (phase >= 1.0f)
-        {
-            offset = nextOffset (voice.jitterSamples);
-            phase = phase - 1.0f;
-        }
-        if (! (phase >= 0.0f))
-        {
-            offset = nextOffset (voice.jitterSamples);
-            phase = phase + 1.0f;
-        }
+        stepGrainClock (phase, offset, increment);
     }
     voice.grainPhase[grain] = phase;
     voice.grainOffset[grain] = offset;

@@ -92,6 +92,7 @@ private:
     float msToSamples (float ms) const noexcept { return ms * sampleRate * 0.001f; }
     float nextOffset (float jitterSamples) noexcept;
     void sweepGrains (int n, Sweep& sweep) noexcept;
+    void stepGrainClock (float& phase, float& offset, float increment) noexcept;
     void sweepWithJumps (int grain, int n, Sweep& sweep) noexcept;
     void advanceGrain (int grain, int n) noexcept;
 
