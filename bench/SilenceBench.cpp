@@ -132,9 +132,12 @@ BENCHMARK (blockCostAroundBurst)->DenseRange (0, FlowDescription::count - 1)->Ar
 //               share of play_ns (the goal: at most 10)
 //   play16_ns:  fed noise in host buffers of one block, each timed alone
 //               (median), the same way as
-//   wake16_ns:  the block that wakes a sleeping engine (median of 200 wakes;
+//   wake16_ns:  the block that wakes a sleeping engine (median of 100 wakes;
 //               wake_max16_ns the largest), so wake_vs_play compares two
 //               single blocks timed alike (the goal: at most 1)
+//   wake_buffer_vs_play: a host buffer of 512 samples that wakes the engine
+//               in its 17th block (median of 100), against the median
+//               playing buffer of 512 samples
 namespace
 {
 double medianOf (std::vector<double> v)
@@ -168,13 +171,15 @@ void sleepCost (benchmark::State& state)
     constexpr int blocksPerBuffer = hostBuffer / blockLength;
 
     double playNs = 0.0, asleepNs = 0.0;
-    std::vector<double> play16, wake16;
+    std::vector<double> play16, wake16, play512, wake512;
     std::int64_t buffers = 0;
     // A quiet wake (-100 dBFS) puts the engine back to sleep within a
     // second or two; its tail is fed in untimed.
-    Block whisper;
+    Block whisper, lateWhisper;
     for (int i = 0; i < hostBuffer; ++i)
         whisper.left[(size_t) i] = whisper.right[(size_t) i] = 1.0e-5f * noise[0].left[(size_t) i];
+    for (int i = hostBuffer / 2; i < hostBuffer; ++i)
+        lateWhisper.left[(size_t) i] = lateWhisper.right[(size_t) i] = whisper.left[(size_t) i];
 
     for (auto _ : state)
     {
@@ -185,7 +190,11 @@ void sleepCost (benchmark::State& state)
                 const Block& in = noise[(size_t) buffers % noise.size()];
                 auto start = Clock::now();
                 playing->processSamples (in.left.data(), in.right.data(), out.left.data(), out.right.data(), hostBuffer);
-                playNs += nanoseconds (Clock::now() - start);
+
+                const double ns = nanoseconds (Clock::now() - start);
+                playNs += ns;
+                if (k == 0)
+                    play512.push_back (ns);
 
                 start = Clock::now();
                 asleep->processSamples (silence.left.data(), silence.right.data(), out.left.data(), out.right.data(), hostBuffer);
@@ -203,8 +212,16 @@ void sleepCost (benchmark::State& state)
             for (int b = 0; b < 60 * sampleRate / blockLength && ! waking->isAsleep(); ++b)
                 waking->processSamples (silence.left.data(), silence.right.data(), out.left.data(), out.right.data(), blockLength);
             start = Clock::now();
-            waking->processSamples (whisper.left.data(), whisper.right.data(), out.left.data(), out.right.data(), blockLength);
-            wake16.push_back (nanoseconds (Clock::now() - start));
+            if (round % 2 == 0)
+            {
+                waking->processSamples (whisper.left.data(), whisper.right.data(), out.left.data(), out.right.data(), blockLength);
+                wake16.push_back (nanoseconds (Clock::now() - start));
+            }
+            else
+            {
+                waking->processSamples (lateWhisper.left.data(), lateWhisper.right.data(), out.left.data(), out.right.data(), hostBuffer);
+                wake512.push_back (nanoseconds (Clock::now() - start));
+            }
             if (waking->isAsleep())
                 state.SkipWithError ("the engine did not wake");
         }
@@ -218,6 +235,7 @@ void sleepCost (benchmark::State& state)
     state.counters["wake16_ns"] = medianOf (wake16);
     state.counters["wake_max16_ns"] = *std::max_element (wake16.begin(), wake16.end());
     state.counters["wake_vs_play"] = medianOf (wake16) / medianOf (play16);
+    state.counters["wake_buffer_vs_play"] = medianOf (wake512) / medianOf (play512);
     state.SetLabel ("flow " + std::to_string (flowIndex));
 }
 } // namespace

@@ -18,6 +18,26 @@ void ReverbEngine::processSamples (const float* inLeft, const float* inRight, fl
     int i = 0;
     while (i < numSamples)
     {
+        // Asleep, the staged blocks are silent (fallAsleep and every asleep
+        // block step leave them so): the whole blocks of the buffer mix that
+        // silence at once, up to one whose input wakes the engine, and then
+        // sleep on together. A single block gains nothing from it and takes
+        // the way every block takes.
+        if (asleep && sleepingAllowed && blockPos == 0 && numSamples - i >= 2 * blockLength)
+        {
+            const int blocks = (numSamples - i) / blockLength;
+            const int quiet = kernels.mixQuietBlocks (inLeft + i, inRight + i, outLeft + i, outRight + i, blocks,
+                                                      wetGain, dryGain, sleepThreshold);
+            if (quiet > 0)
+            {
+                sleepBlocks (callFlow, quiet);
+                i += quiet * blockLength;
+                if (quiet == blocks)
+                    continue;
+            }
+            // This block wakes the engine: it runs as any other.
+        }
+
         // A whole block at once where the host buffer holds one on the grid;
         // single samples up to and after it. Both do the same arithmetic.
         if (blockPos == 0 && numSamples - i >= blockLength)
@@ -69,7 +89,6 @@ void ReverbEngine::runBlockStep (const FlowDescription& flow) noexcept
         if (! wakes())
         {
             sleepBlockStep (flow);
-            ++blockCount;
             return;
         }
         asleep = false; // this block runs the flow as if it had never stopped

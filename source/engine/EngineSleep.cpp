@@ -111,9 +111,8 @@ DelayLine* ReverbEngine::memoryLine (int index) noexcept
     return stage < network.getNumStages() ? &network.getStage (stage) : nullptr;
 }
 
-void ReverbEngine::wipeSomeMemory() noexcept
+void ReverbEngine::wipeSomeMemory (std::int64_t budget) noexcept
 {
-    std::int64_t budget = wipeSamplesPerBlock;
     while (budget > 0 && wipeLine < numMemoryLines)
     {
         DelayLine* const line = memoryLine (wipeLine);
@@ -129,85 +128,101 @@ void ReverbEngine::wipeSomeMemory() noexcept
     }
 }
 
-void ReverbEngine::skipNetworks (const NetworkRead* calls, int count) noexcept
+const ReverbEngine::SleepPlan& ReverbEngine::sleepPlanFor (const FlowDescription& callFlow) noexcept
 {
-    for (int i = 0; i < count; ++i)
-        networks[(size_t) calls[i].network].skipBlocks (1);
+    if (callFlow != sleepPlanFlow)
+    {
+        sleepPlan = makeSleepPlan (callFlow);
+        sleepPlanFlow = callFlow;
+    }
+    return sleepPlan;
 }
 
-void ReverbEngine::skipDelays (const DelayCall* calls, int count) noexcept
-{
-    for (int i = 0; i < count; ++i)
-        delayTimeSmoothers[(size_t) calls[i].line].smoothTowards (delayTimeTargets[(size_t) calls[i].target], delayTimeSmoothing);
-}
-
-void ReverbEngine::sleepBlockStep (const FlowDescription& callFlow) noexcept
+ReverbEngine::SleepPlan ReverbEngine::makeSleepPlan (const FlowDescription& callFlow) noexcept
 {
     // The block steps' order of everything that keeps time (SignalFlows.cpp):
     // the networks in the order they begin, the input stage's square wave,
     // the free delays' glides, the shifters.
+    SleepPlan plan;
+    const bool bypass = callFlow.pitchFlow == PitchFlow::bypass;
+    auto addGlide = [&plan] (int line, int target) { plan.glides[(size_t) plan.numGlides++] = { line, target }; };
+
     if (callFlow.reverbMode == ReverbMode::mono)
     {
-        const NetworkRead calls[] = { { mono.series[0], false }, { mono.series[1], false }, { mono.series[2], false },
-                                      { mono.series[3], false }, { mono.outputLeft, false }, { mono.outputRight, false } };
-        skipNetworks (calls, 6);
-        denormalBiasLeft = -denormalBiasLeft;
-        switch (callFlow.pitchFlow)
-        {
-            case PitchFlow::single:
-                pitchShifters[0].skip (blockLength);
-                break;
-            case PitchFlow::dual:
-                pitchShifters[0].skip (blockLength);
-                pitchShifters[1].skip (blockLength);
-                break;
-            case PitchFlow::bypass:
-            {
-                const DelayCall call { mono.bypassLine, mono.bypassTarget, nullptr, nullptr };
-                skipDelays (&call, 1);
-                break;
-            }
-        }
+        for (int network : { mono.series[0], mono.series[1], mono.series[2], mono.series[3], mono.outputLeft, mono.outputRight })
+            plan.networks[(size_t) plan.numNetworks++] = network;
+        if (bypass)
+            addGlide (mono.bypassLine, mono.bypassTarget);
     }
     else
     {
         const StereoRoom& room = stereoRoom (callFlow.reverbMode);
-        const bool bypass = callFlow.pitchFlow == PitchFlow::bypass;
-
-        std::array<NetworkRead, 6> networkCalls;
-        int numCalls = 0;
         for (const ChainNetwork& stage : room.networks)
-            networkCalls[(size_t) numCalls++] = { stage.network, false };
-        skipNetworks (networkCalls.data(), numCalls);
-
-        denormalBiasLeft = -denormalBiasLeft;
-        denormalBiasRight = -denormalBiasRight;
-
-        auto skipTaps = [&] (const Rows<DelayTap, 2>& taps) {
-            std::array<DelayCall, 2> calls;
-            int count = 0;
-            for (const DelayTap& tap : taps)
-                calls[(size_t) count++] = { tap.line, tap.target, nullptr, nullptr };
-            skipDelays (calls.data(), count);
-        };
-        skipTaps (room.beforeTap);
+            plan.networks[(size_t) plan.numNetworks++] = stage.network;
+        plan.stereo = true;
+        for (const DelayTap& tap : room.beforeTap)
+            addGlide (tap.line, tap.target);
         if (bypass || ! room.afterTapOnlyInBypass)
-            skipTaps (room.afterTap);
+            for (const DelayTap& tap : room.afterTap)
+                addGlide (tap.line, tap.target);
+    }
+    plan.numShifters = bypass ? 0 : callFlow.pitchFlow == PitchFlow::dual ? 2 : 1;
+    return plan;
+}
 
-        if (! bypass)
+void ReverbEngine::skipNetworks (const SleepPlan& plan, int count) noexcept
+{
+    // The networks draw from one random source, block by block in the plan's
+    // order. Between draws they are independent, so a run of blocks in which
+    // none decides is skipped network by network.
+    while (count > 0)
+    {
+        int run = count;
+        for (int k = 0; k < plan.numNetworks && run > 1; ++k)
+            run = std::min (run, networks[(size_t) plan.networks[(size_t) k]].blocksBeforeDecision());
+        run = std::max (run, 1); // a block with a draw: one block, in order
+        for (int k = 0; k < plan.numNetworks; ++k)
+            networks[(size_t) plan.networks[(size_t) k]].skipBlocks (run);
+        count -= run;
+    }
+}
+
+void ReverbEngine::sleepBlocks (const FlowDescription& callFlow, int count) noexcept
+{
+    // Each of these keeps its own time; only the networks share a source of
+    // random draws, so the rest steps block by block after them.
+    const SleepPlan& plan = sleepPlanFor (callFlow);
+    skipNetworks (plan, count);
+    for (int b = 0; b < count; ++b)
+    {
+        for (int g = 0; g < plan.numGlides; ++g)
         {
-            pitchShifters[0].skip (blockLength);
-            if (callFlow.pitchFlow == PitchFlow::dual)
-                pitchShifters[1].skip (blockLength);
+            const auto [line, target] = plan.glides[(size_t) g];
+            delayTimeSmoothers[(size_t) line].smoothTowards (delayTimeTargets[(size_t) target], delayTimeSmoothing);
         }
+        for (int k = 0; k < plan.numShifters; ++k)
+            pitchShifters[(size_t) k].skip (blockLength);
+    }
+    // A square wave of period two blocks.
+    if (count % 2 != 0)
+    {
+        denormalBiasLeft = -denormalBiasLeft;
+        if (plan.stereo)
+            denormalBiasRight = -denormalBiasRight;
     }
 
+    wipeSomeMemory (wipeSamplesPerBlock * count);
+    blockCount += static_cast<std::uint64_t> (count);
+    sleptSamples += static_cast<std::uint64_t> (count) * blockLength;
+}
+
+void ReverbEngine::sleepBlockStep (const FlowDescription& callFlow) noexcept
+{
     // The staged input (below the threshold) never enters the loop: the
     // next block mixes a silent wet signal.
     stageLeft.samples.fill (0.0f);
     stageRight.samples.fill (0.0f);
-    wipeSomeMemory();
-    sleptSamples += blockLength;
+    sleepBlocks (callFlow, 1);
 }
 
 } // namespace corvane

@@ -34,6 +34,40 @@ namespace
     }
 
     template <typename V>
+    int mixQuietBlocks (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int blocks,
+                        float wetGain, float dryGain, float threshold) noexcept
+    {
+        const V wetTimesSilence = V::broadcast (wetGain) * V::broadcast (0.0f);
+        const V dry = V::broadcast (dryGain);
+        const V zero = V::broadcast (0.0f);
+        for (int b = 0; b < blocks; ++b, inLeft += blockLength, inRight += blockLength)
+        {
+            // The loudest magnitude of what the block would stage (finite,
+            // so max and 0 - x order as magnitudes do).
+            V loudest = zero;
+            for (int k = 0; k < blockLength; k += 4)
+            {
+                const V l = loopInputs (V::load (inLeft + k));
+                const V r = loopInputs (V::load (inRight + k));
+                loudest = V::max (loudest, V::max (V::max (l, zero - l), V::max (r, zero - r)));
+            }
+            if (V::anyAtLeast (loudest, threshold))
+                return b;
+
+            for (int k = 0; k < blockLength; k += 4)
+            {
+                const V inL = V::load (inLeft + k);
+                const V inR = V::load (inRight + k);
+                (wetTimesSilence + dry * inL).store (outLeft + k);
+                (wetTimesSilence + dry * inR).store (outRight + k);
+            }
+            outLeft += blockLength;
+            outRight += blockLength;
+        }
+        return blocks;
+    }
+
+    template <typename V>
     void stereoInput (const float* feedbackLeft, const float* feedbackRight, const float* stageLeft,
                       const float* stageRight, float* workLeft, float* workRight, float feedbackGain, float biasLeft,
                       float biasRight) noexcept
@@ -107,7 +141,7 @@ namespace
     template <typename V>
     FrameKernels makeKernels() noexcept
     {
-        return { mixBlock<V>, stereoInput<V>, monoInput<V>, rotate<V>, sumInto<V>, allFinite<V> };
+        return { mixBlock<V>, mixQuietBlocks<V>, stereoInput<V>, monoInput<V>, rotate<V>, sumInto<V>, allFinite<V> };
     }
 } // namespace
 

@@ -24,6 +24,13 @@ struct FrameKernels
     void (*mixBlock) (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                       float* stageLeft, float* stageRight, float wetGain, float dryGain) noexcept;
 
+    // mixBlock over `blocks` whole blocks while the stages are silent:
+    // out = wet * 0 + dry * in, the same bits. Stops before the first block
+    // whose input, held to the loop's limits, reaches `threshold` anywhere,
+    // and returns how many blocks it mixed.
+    int (*mixQuietBlocks) (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int blocks,
+                           float wetGain, float dryGain, float threshold) noexcept;
+
     // work = (feedback * gain + stage) + bias, the returns crossed over by the caller.
     void (*stereoInput) (const float* feedbackLeft, const float* feedbackRight, const float* stageLeft,
                          const float* stageRight, float* workLeft, float* workRight, float feedbackGain,

@@ -216,12 +216,25 @@ private:
     static constexpr int numMemoryLines = 4 + 2 + 6 * DiffusionNetwork::maxStages;
     bool stagedInputReachesThreshold() const noexcept;
     bool wakes() const noexcept;
+    // What keeps time in a flow, in the order its block step runs it: the
+    // networks, the free delays' glides (line, target), the shifters.
+    struct SleepPlan
+    {
+        std::array<int, 6> networks {};
+        int numNetworks = 0;
+        std::array<std::array<int, 2>, 4> glides {};
+        int numGlides = 0;
+        int numShifters = 0;
+        bool stereo = false; // both square waves flip, not only the left
+    };
+    static SleepPlan makeSleepPlan (const FlowDescription& flow) noexcept;
+    const SleepPlan& sleepPlanFor (const FlowDescription& flow) noexcept; // kept while the flow stays
     void sleepBlockStep (const FlowDescription& flow) noexcept;
-    void skipNetworks (const NetworkRead* calls, int count) noexcept;
-    void skipDelays (const DelayCall* calls, int count) noexcept;
+    void sleepBlocks (const FlowDescription& flow, int count) noexcept;
+    void skipNetworks (const SleepPlan& plan, int count) noexcept;
     void countQuietBlock (bool inputReached) noexcept;
     void fallAsleep() noexcept;
-    void wipeSomeMemory() noexcept;
+    void wipeSomeMemory (std::int64_t budget) noexcept;
     DelayLine* memoryLine (int index) noexcept;
     void updateQuietBlocksToSleep() noexcept;
 
@@ -272,6 +285,8 @@ private:
     int wipeLine = numMemoryLines;
     std::int64_t wipeSample = 0;
     std::uint64_t sleptSamples = 0;
+    FlowDescription sleepPlanFlow = flow;
+    SleepPlan sleepPlan = makeSleepPlan (flow);
 };
 
 } // namespace corvane

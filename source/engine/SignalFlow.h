@@ -48,6 +48,12 @@ struct FlowDescription
     {
         return 12 * static_cast<int> (colour) + 3 * static_cast<int> (reverbMode) + static_cast<int> (pitchFlow);
     }
+
+    friend constexpr bool operator== (const FlowDescription& a, const FlowDescription& b) noexcept
+    {
+        return a.reverbMode == b.reverbMode && a.pitchFlow == b.pitchFlow && a.colour == b.colour;
+    }
+    friend constexpr bool operator!= (const FlowDescription& a, const FlowDescription& b) noexcept { return ! (a == b); }
 };
 
 // The ceilings of the returns. Only the mono room can gain on a pass: its

@@ -147,6 +147,68 @@ TEST (FrameKernels, MixBlockEqualsThePerSampleFrameForEveryAliasing)
                 }
 }
 
+// Asleep, whole blocks mix a silent stage until a block would stage a sample
+// at the threshold: one sample decides, on either side, wherever it lies in
+// its block, and one that never enters the loop (not finite) does not count.
+TEST (FrameKernels, QuietBlocksMixLikeMixBlockUntilTheFirstBlockThatWouldStageASampleAtTheThreshold)
+{
+    constexpr float threshold = 1.0e-6f;
+    constexpr int blocks = 4, loudBlock = 2;
+    struct Case { const char* why; float sample; bool wakes; };
+    const Case cases[] = {
+        { "at the threshold", threshold, true },
+        { "at minus the threshold", -threshold, true },
+        { "just below it", std::nextafter (threshold, 0.0f), false },
+        { "held to the loop's limit, still loud", 1e30f, true },
+        { "NaN never enters the loop", quietNaN, false },
+        { "infinity never enters the loop", inf, false },
+        { "minus infinity never enters the loop", -inf, false },
+        { "subnormal", std::numeric_limits<float>::denorm_min(), false },
+    };
+    for (auto set : availableSets())
+        for (const auto& c : cases)
+            for (int lane : { 0, 7, 15 })
+                for (bool right : { false, true })
+                {
+                    // Quiet input around the loud sample: -130 dBFS noise, and 0s.
+                    std::vector<float> in[2], out[2];
+                    RandomSource random (static_cast<std::uint32_t> (lane + 1));
+                    for (auto& channel : in)
+                        for (int k = 0; k < blocks * n; ++k)
+                            channel.push_back (k % 3 == 0 ? 0.0f : 3.0e-7f * (float) (random.nextUnit() * 2.0 - 1.0));
+                    in[right ? 1 : 0][(size_t) (loudBlock * n + lane)] = c.sample;
+                    for (int ch = 0; ch < 2; ++ch)
+                        out[ch].assign ((size_t) (blocks * n), 12345.0f);
+
+                    const float wet = 0.3f, dry = 0.95f;
+                    const auto kernels = frameKernelsFor (set);
+                    const int mixed = kernels.mixQuietBlocks (in[0].data(), in[1].data(), out[0].data(), out[1].data(),
+                                                              blocks, wet, dry, threshold);
+
+                    const std::string where = std::string (name (set)) + ", " + c.why + ", lane " + std::to_string (lane)
+                                              + (right ? ", right" : ", left");
+                    ASSERT_EQ (mixed, c.wakes ? loudBlock : blocks) << where;
+                    for (int b = 0; b < blocks; ++b)
+                    {
+                        Block expectedLeft, expectedRight, silentLeft {}, silentRight {};
+                        referenceMix (in[0].data() + b * n, in[1].data() + b * n, expectedLeft.data(), expectedRight.data(),
+                                      silentLeft.data(), silentRight.data(), wet, dry);
+                        Block left, right;
+                        std::memcpy (left.data(), out[0].data() + b * n, sizeof (Block));
+                        std::memcpy (right.data(), out[1].data() + b * n, sizeof (Block));
+                        if (b < mixed)
+                        {
+                            EXPECT_TRUE (sameBits (left, expectedLeft)) << where << ", block " << b;
+                            EXPECT_TRUE (sameBits (right, expectedRight)) << where << ", block " << b;
+                        }
+                        else
+                        {
+                            EXPECT_EQ (left[0], 12345.0f) << where << ", block " << b << " is left for mixBlock";
+                        }
+                    }
+                }
+}
+
 TEST (FrameKernels, InputStagesEqualTheirScalarSteps)
 {
     const float gains[] = { 0.0001f, 0.5f, 1.0f };

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace corvane;
 
@@ -122,4 +126,59 @@ TEST (RandomModulator, RateZeroStandsStillWithoutOverflow)
     for (int i = 0; i < 50000; ++i)
         m.tick (random);
     EXPECT_EQ (m.getPosition(), position);
+}
+
+// Blocks without a decision, stepped side by side in every instruction set,
+// against the same modulators ticked one after another: the same bits, in
+// groups smaller and larger than one pass, over runs that turn the triangles
+// at both ends (landing on them exactly too), with a rate that is not a
+// number walking the same way.
+TEST (RandomModulator, DriftingSideBySideEqualsTickingOneAfterAnother)
+{
+    std::vector<InstructionSet> sets { InstructionSet::plain };
+    if (isAvailable (InstructionSet::sse2))
+        sets.push_back (InstructionSet::sse2);
+
+    auto makeModulators = [] (int count) {
+        std::vector<RandomModulator> modulators ((size_t) count);
+        RandomSource never (1);
+        for (int i = 0; i < count; ++i)
+        {
+            // Rates from 0.1 to 40 Hz at 2756 blocks per second: the fastest
+            // turn every few dozen blocks; some start downwards or mid-way.
+            // One steps by exactly 1/4 and lands on both ends.
+            const float rate = i == 6   ? std::numeric_limits<float>::quiet_NaN()
+                               : i == 7 ? 344.53125f
+                                        : 0.1f * std::pow (1.9f, (float) i);
+            modulators[(size_t) i].setRate (rate, 2756.25f);
+            for (int warm = 0; warm < 37 * i; ++warm)
+                modulators[(size_t) i].tick (never);
+        }
+        return modulators;
+    };
+    auto sameBits = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+
+    for (auto set : sets)
+        for (int count : { 1, 3, 4, 5, 8, 9, 13 })
+            for (int blocks : { 1, 4, 37, 500 })
+            {
+                auto ticked = makeModulators (count), drifted = ticked;
+                RandomSource never (1);
+                for (int b = 0; b < blocks; ++b)
+                    for (auto& m : ticked)
+                        m.tick (never);
+                RandomModulator::driftSideBySideFor (set) (drifted.data(), count, blocks);
+
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto& a = ticked[(size_t) i];
+                    const auto& b = drifted[(size_t) i];
+                    const std::string what = std::string (set == InstructionSet::plain ? "plain" : "sse2") + ", "
+                                             + std::to_string (count) + " modulators, " + std::to_string (blocks)
+                                             + " blocks, modulator " + std::to_string (i);
+                    EXPECT_TRUE (sameBits (a.getPosition(), b.getPosition())) << what << ": " << a.getPosition() << " " << b.getPosition();
+                    EXPECT_TRUE (sameBits (a.getStep(), b.getStep())) << what;
+                    EXPECT_EQ (a.getCountdown(), b.getCountdown()) << what;
+                }
+            }
 }

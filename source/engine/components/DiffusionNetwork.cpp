@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace corvane
@@ -33,7 +34,8 @@ namespace
 DiffusionNetwork::DiffusionNetwork (RandomSource& randomSource, InstructionSet instructionSet)
     : random (randomSource),
       delayKernels (&DelayKernels::forSet (instructionSet)),
-      stages (makeIdleLines (std::make_index_sequence<maxStages> {}))
+      stages (makeIdleLines (std::make_index_sequence<maxStages> {})),
+      driftModulators (RandomModulator::driftSideBySideFor (instructionSet))
 {
     updateSmoothingCoefficient();
 }
@@ -102,6 +104,7 @@ void DiffusionNetwork::setNumStages (int n)
         return;
 
     numStages = n;
+    decisionFreeBlocks = 0;
     clearActiveLines();
     snapSizeToTarget();
     resizeLines();
@@ -190,19 +193,57 @@ void DiffusionNetwork::stepGlidesAndModulators (float& s, float& g, std::array<f
     // All modulators step before any stage runs.
     for (int i = 0; i < numStages; ++i)
         wander[i] = modulators[i].tick (random) * depth;
+    decisionFreeBlocks = 0;
+}
+
+int DiffusionNetwork::blocksBeforeDecision() noexcept
+{
+    // A lower bound kept across skipped blocks: every skipped block brings
+    // every countdown one closer, and only a countdown at 0 can decide.
+    // Looked up again after a decision and after anything else moved them.
+    if (decisionFreeBlocks == 0)
+    {
+        std::int32_t fewest = std::numeric_limits<std::int32_t>::max();
+        for (int i = 0; i < numStages; ++i)
+            fewest = std::min (fewest, modulators[i].blocksBeforeDecision());
+        decisionFreeBlocks = fewest;
+    }
+    return static_cast<int> (decisionFreeBlocks);
 }
 
 void DiffusionNetwork::skipBlocks (int count) noexcept
 {
-    // stepGlidesAndModulators without the wander's product, which keeps no state.
+    // stepGlidesAndModulators without the wander's product, which keeps no
+    // state. Runs of blocks in which no modulator decides step without
+    // looking at the countdowns.
     const float k = smoothingCoefficientPerBlock;
-    for (int b = 0; b < count; ++b)
-    {
+    auto stepGlides = [&] {
         sizeSmoother.smoothTowards (sizeTarget, k);
         diffusionSmoother.smoothTowards (diffusionTarget, k);
         depthSmoother.smoothTowards (modDepthSamples, k);
-        for (int i = 0; i < numStages; ++i)
-            modulators[i].tick (random);
+    };
+    for (int b = 0; b < count;)
+    {
+        const int drifting = std::min (count - b, blocksBeforeDecision());
+        for (int d = 0; d < drifting; ++d)
+            stepGlides();
+        // Side by side only pays once loading the lanes is shared by a few blocks.
+        if (drifting >= 4)
+            driftModulators (modulators.data(), numStages, drifting);
+        else
+            for (int d = 0; d < drifting; ++d)
+                for (int i = 0; i < numStages; ++i)
+                    modulators[i].drift();
+        decisionFreeBlocks -= drifting;
+        b += drifting;
+        if (b < count)
+        {
+            stepGlides();
+            for (int i = 0; i < numStages; ++i)
+                modulators[i].tick (random);
+            decisionFreeBlocks = 0;
+            ++b;
+        }
     }
 }
 

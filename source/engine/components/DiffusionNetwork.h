@@ -63,6 +63,10 @@ public:
     // lines: the same values and the same random draws in the same order,
     // for an owner that does not run the lines while they are silent.
     void skipBlocks (int count) noexcept;
+    // Blocks to come before one of the modulators decides at random (draws
+    // from the shared source); until then, skipping this network and others
+    // in any order gives the same values.
+    int blocksBeforeDecision() noexcept;
     void endBlock (const float* input, float* output) noexcept;
     const DelayKernels& kernels() const noexcept { return *delayKernels; }
 
@@ -124,6 +128,10 @@ private:
     float blockDiffusion = 0.0f;
     alignas (16) std::array<std::array<float, BlockRead::length>, maxStages> delayed {};
     std::array<StageFeed, maxStages> feeds {};
+
+    // Skipping blocks while the owner sleeps.
+    RandomModulator::DriftSideBySide driftModulators;
+    std::int32_t decisionFreeBlocks = 0; // blocksBeforeDecision's bound; 0: look again
 };
 
 } // namespace corvane

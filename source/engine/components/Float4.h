@@ -98,6 +98,31 @@ struct PlainFloat4
 
     // Lane-wise min and max as SSE defines them: the second operand when the
     // lanes compare unordered or equal, so both versions agree on NaN and on -0.
+    // Whether any lane is at least x (NaN lanes are not).
+    static bool anyAtLeast (PlainFloat4 a, float x) noexcept { return a.lane[0] >= x || a.lane[1] >= x || a.lane[2] >= x || a.lane[3] >= x; }
+    // Whether every lane lies strictly between low and high (a NaN lane does not).
+    static bool allInside (PlainFloat4 a, float low, float high) noexcept
+    {
+        bool inside = true;
+        for (float x : a.lane)
+            inside = inside && x > low && x < high;
+        return inside;
+    }
+    // Each lane: a >= b ? t : f, and a > b ? t : f (false where a lane is NaN).
+    static PlainFloat4 selectAtLeast (PlainFloat4 a, PlainFloat4 b, PlainFloat4 t, PlainFloat4 f) noexcept
+    {
+        PlainFloat4 r;
+        for (int i = 0; i < 4; ++i)
+            r.lane[i] = a.lane[i] >= b.lane[i] ? t.lane[i] : f.lane[i];
+        return r;
+    }
+    static PlainFloat4 selectGreater (PlainFloat4 a, PlainFloat4 b, PlainFloat4 t, PlainFloat4 f) noexcept
+    {
+        PlainFloat4 r;
+        for (int i = 0; i < 4; ++i)
+            r.lane[i] = a.lane[i] > b.lane[i] ? t.lane[i] : f.lane[i];
+        return r;
+    }
     static PlainFloat4 min (PlainFloat4 a, PlainFloat4 b) noexcept { return apply (a, b, [] (float x, float y) { return x < y ? x : y; }); }
     static PlainFloat4 max (PlainFloat4 a, PlainFloat4 b) noexcept { return apply (a, b, [] (float x, float y) { return x > y ? x : y; }); }
 
@@ -162,6 +187,14 @@ struct SseFloat4
     friend SseFloat4 operator- (SseFloat4 a, SseFloat4 b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
     friend SseFloat4 operator* (SseFloat4 a, SseFloat4 b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
 
+    static bool anyAtLeast (SseFloat4 a, float x) noexcept { return _mm_movemask_ps (_mm_cmpge_ps (a.v, _mm_set1_ps (x))) != 0; }
+    static bool allInside (SseFloat4 a, float low, float high) noexcept
+    {
+        const __m128 inside = _mm_and_ps (_mm_cmpgt_ps (a.v, _mm_set1_ps (low)), _mm_cmplt_ps (a.v, _mm_set1_ps (high)));
+        return _mm_movemask_ps (inside) == 0xf;
+    }
+    static SseFloat4 selectAtLeast (SseFloat4 a, SseFloat4 b, SseFloat4 t, SseFloat4 f) noexcept { return blend (_mm_cmpge_ps (a.v, b.v), t, f); }
+    static SseFloat4 selectGreater (SseFloat4 a, SseFloat4 b, SseFloat4 t, SseFloat4 f) noexcept { return blend (_mm_cmpgt_ps (a.v, b.v), t, f); }
     static SseFloat4 min (SseFloat4 a, SseFloat4 b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
     static SseFloat4 max (SseFloat4 a, SseFloat4 b) noexcept { return { _mm_max_ps (a.v, b.v) }; }
 
@@ -177,6 +210,12 @@ struct SseFloat4
     static void transpose (SseFloat4& r0, SseFloat4& r1, SseFloat4& r2, SseFloat4& r3) noexcept
     {
         _MM_TRANSPOSE4_PS (r0.v, r1.v, r2.v, r3.v);
+    }
+
+private:
+    static SseFloat4 blend (__m128 mask, SseFloat4 t, SseFloat4 f) noexcept
+    {
+        return { _mm_or_ps (_mm_and_ps (mask, t.v), _mm_andnot_ps (mask, f.v)) };
     }
 };
 #endif

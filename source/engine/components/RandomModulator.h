@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/components/Float4.h"
 #include "engine/components/RandomSource.h"
 
 #include <cstdint>
@@ -35,17 +36,25 @@ public:
                 step = -step;
             countdown = flipPeriod;
         }
+        return drift();
+    }
 
-        position += step;
-
-        if (position >= 1.0f)
-            step = -speed;
-        if (! (position > -1.0f))
-            step = speed;
-
+    // A tick known not to decide (blocksBeforeDecision() > 0).
+    float drift() noexcept
+    {
+        walk (position, step, speed);
         --countdown;
         return position;
     }
+
+    // `blocks` ticks of `count` modulators in which none decides (each has
+    // blocksBeforeDecision() >= blocks): the same values as ticking them one
+    // after another, stepped side by side in `set`.
+    using DriftSideBySide = void (*) (RandomModulator* modulators, int count, std::int32_t blocks) noexcept;
+    static DriftSideBySide driftSideBySideFor (InstructionSet set) noexcept;
+
+    // Ticks to come before one decides at random.
+    std::int32_t blocksBeforeDecision() const noexcept { return countdown > 0 ? countdown : 0; }
 
     float getPosition() const noexcept { return position; }
     float getSpeed() const noexcept { return speed; }
@@ -54,6 +63,21 @@ public:
     std::int32_t getCountdown() const noexcept { return countdown; }
 
 private:
+    // One step along the triangle, turning at either end.
+    static void walk (float& position, float& step, float speed) noexcept
+    {
+        position += step;
+        if (position >= 1.0f)
+            step = -speed;
+        if (! (position > -1.0f))
+            step = speed;
+    }
+
+    template <typename V>
+    static void driftSideBySide (RandomModulator* modulators, int count, std::int32_t blocks) noexcept;
+    template <typename V>
+    static void driftEight (RandomModulator* modulators, int count, std::int32_t blocks) noexcept;
+
     float position = 0.0f;
     float speed = 0.001f;
     float step = 0.001f;
