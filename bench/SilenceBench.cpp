@@ -241,3 +241,54 @@ void sleepCost (benchmark::State& state)
 } // namespace
 
 BENCHMARK (sleepCost)->DenseRange (0, FlowDescription::count - 1)->ArgName ("flow")->Iterations (1)->Unit (benchmark::kMillisecond);
+
+// The asleep share of sleepCost at other host buffer sizes: the asleep and
+// the playing engine fed alternately in buffers of `buffer` samples (1 s of
+// audio each time, best of 5), in nanoseconds per 16-sample block.
+namespace
+{
+void sleepCostByBuffer (benchmark::State& state)
+{
+    const int flowIndex = static_cast<int> (state.range (0));
+    const int buffer = static_cast<int> (state.range (1));
+    auto playing = bench::makeFlowEngine (flowIndex);
+    auto asleep = bench::makeFlowEngine (flowIndex);
+    asleep->setParameter (feedbackIndex, 0.0f);
+
+    Block out, silence, in;
+    RandomSource random (7);
+    fillNoise (in, random);
+    for (int b = 0; b < sampleRate / hostBuffer && ! asleep->isAsleep(); ++b)
+        asleep->processSamples (silence.left.data(), silence.right.data(), out.left.data(), out.right.data(), hostBuffer);
+
+    using Clock = std::chrono::steady_clock;
+    auto timeSecond = [&] (ReverbEngine& engine, const Block& input) {
+        const auto start = Clock::now();
+        for (int done = 0; done + buffer <= sampleRate; done += buffer)
+            engine.processSamples (input.left.data(), input.right.data(), out.left.data(), out.right.data(), buffer);
+        benchmark::DoNotOptimize (out.left.data());
+        return std::chrono::duration<double, std::nano> (Clock::now() - start).count();
+    };
+    double playNs = 1e300, asleepNs = 1e300;
+    for (auto _ : state)
+        for (int round = 0; round < 5; ++round)
+        {
+            playNs = std::min (playNs, timeSecond (*playing, in));
+            asleepNs = std::min (asleepNs, timeSecond (*asleep, silence));
+        }
+    if (! asleep->isAsleep())
+        state.SkipWithError ("the engine woke");
+
+    const double blocks = (double) (sampleRate / buffer * buffer) / ReverbEngine::blockLength;
+    state.counters["play_ns"] = playNs / blocks;
+    state.counters["asleep_ns"] = asleepNs / blocks;
+    state.counters["asleep_pct"] = 100.0 * asleepNs / playNs;
+    state.SetLabel ("flow " + std::to_string (flowIndex) + ", buffers of " + std::to_string (buffer));
+}
+} // namespace
+
+BENCHMARK (sleepCostByBuffer)
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, FlowDescription::count - 1, 1), { 16, 17, 32, 64, 512 } })
+    ->ArgNames ({ "flow", "buffer" })
+    ->Iterations (1)
+    ->Unit (benchmark::kMillisecond);
