@@ -185,8 +185,21 @@ private:
         const Block* in;
         Block* out;
     };
-    void beginNetworks (const NetworkRead* calls, int count) noexcept;
-    void runDelays (const DelayCall* calls, int count, bool linearRead) noexcept;
+    // A free delay line's read of the block. Where the line's delay is at
+    // least a block long, the read does not wait for the block's write: it
+    // runs early, with the networks' reads, into a block of its own.
+    struct TapStep
+    {
+        BlockRead read;
+        bool early = false;
+    };
+    static constexpr int maxTapsPerBlock = 4;
+    // Steps the glides and modulators of the networks and the delay times of
+    // the taps, and runs every read that depends on earlier blocks only.
+    void beginNetworks (const NetworkRead* calls, int count, const DelayCall* taps, int numTaps, bool linearTaps) noexcept;
+    // The taps' writes, then the reads beginNetworks left (steps[i] is
+    // calls[i]'s step there).
+    void runDelays (const DelayCall* calls, const TapStep* steps, int count, bool linearRead) noexcept;
     void shiftStep (int shifter, const Block& in, Block& out) noexcept;
     void rotate (const Block& a, const Block& b, Block& x, Block& y) noexcept;
     void stereoReturnStage (PitchFlow pitchFlow) noexcept;
@@ -255,7 +268,9 @@ private:
     std::array<SmoothedValue, 4> delayTimeSmoothers;
     const DelayKernels& delayKernels;
     // The delayed reads of every network a block runs, between beginNetworks and their endBlock.
-    std::array<BlockRead, 6 * DiffusionNetwork::maxStages> networkReads;
+    std::array<BlockRead, 6 * DiffusionNetwork::maxStages + maxTapsPerBlock> networkReads;
+    std::array<TapStep, maxTapsPerBlock> tapSteps;
+    std::array<Block, maxTapsPerBlock> earlyTapReads;
     float denormalBiasLeft = 1e-15f;
     float denormalBiasRight = 1e-15f;
     Block stageLeft, stageRight, workLeft, workRight, feedback1, feedback2, workTemp;

@@ -10,6 +10,7 @@
 #include "engine/RoomTables.h"
 #include "engine/components/FilterChain.h"
 
+#include <algorithm>
 #include <array>
 
 namespace corvane
@@ -23,7 +24,8 @@ namespace
     constexpr float monoDualGain = 0.7071f;     // a hair below 1 / sqrt 2
 } // namespace
 
-void ReverbEngine::beginNetworks (const NetworkRead* calls, int count) noexcept
+void ReverbEngine::beginNetworks (const NetworkRead* calls, int count, const DelayCall* taps, int numTaps,
+                                  bool linearTaps) noexcept
 {
     // Allpass reads fill the scratch from the front, linear ones from the back.
     BlockRead* const allpass = networkReads.data();
@@ -37,31 +39,52 @@ void ReverbEngine::beginNetworks (const NetworkRead* calls, int count) noexcept
         else
             numAllpass += network.beginBlock (false, allpass + numAllpass);
     }
+
+    // A tap's glide keeps no other state and draws nothing: stepping it
+    // here rather than where the line runs gives the same delays.
+    for (int i = 0; i < numTaps; ++i)
+    {
+        const DelayCall& call = taps[i];
+        TapStep& step = tapSteps[(size_t) i];
+        const float delay = delayTimeSmoothers[(size_t) call.line].smoothTowards (delayTimeTargets[(size_t) call.target], delayTimeSmoothing);
+        DelayLine& line = delayLines[(size_t) call.line];
+        step.early = line.tapReadPrecedesWrite (delay);
+        step.read = line.tapRead (delay, linearTaps, step.early ? earlyTapReads[(size_t) i].data() : call.out->data());
+        if (step.early && linearTaps)
+            *(end - ++numLinear) = step.read;
+        else if (step.early)
+            allpass[numAllpass++] = step.read;
+    }
+
     delayKernels.readAllpass (allpass, numAllpass);
     delayKernels.readLinear (end - numLinear, numLinear);
 }
 
-void ReverbEngine::runDelays (const DelayCall* calls, int count, bool linearRead) noexcept
+void ReverbEngine::runDelays (const DelayCall* calls, const TapStep* steps, int count, bool linearRead) noexcept
 {
     // Each block is written before it is read, so a delay shorter than a
     // block still reads exactly that far back. The lines are independent:
     // all writes, then all reads together.
-    std::array<BlockRead, 2> reads;
+    std::array<BlockRead, maxTapsPerBlock> reads;
+    int numReads = 0;
     for (int i = 0; i < count; ++i)
     {
         const DelayCall& call = calls[i];
-        const float delay = delayTimeSmoothers[(size_t) call.line].smoothTowards (delayTimeTargets[(size_t) call.target], delayTimeSmoothing);
-        DelayLine& line = delayLines[(size_t) call.line];
         loudWrite = loudWrite || reachesSleepThreshold (call.in->data());
-        line.writeBlock (call.in->data(), blockLength);
-        reads[(size_t) i] = line.tapRead (delay, linearRead, call.out->data());
+        delayLines[(size_t) call.line].writeBlock (call.in->data(), blockLength);
+        if (! steps[i].early)
+            reads[(size_t) numReads++] = steps[i].read;
     }
     if (linearRead)
-        delayKernels.readLinear (reads.data(), count);
+        delayKernels.readLinear (reads.data(), numReads);
     else
-        delayKernels.readAllpass (reads.data(), count);
+        delayKernels.readAllpass (reads.data(), numReads);
     for (int i = 0; i < count; ++i)
+    {
+        if (steps[i].early)
+            std::copy (steps[i].read.out, steps[i].read.out + blockLength, calls[i].out->data());
         delayLines[(size_t) calls[i].line].advance (blockLength);
+    }
 }
 
 void ReverbEngine::shiftStep (int shifter, const Block& in, Block& out) noexcept
@@ -129,20 +152,34 @@ void ReverbEngine::stereoBlockStep (const FlowDescription& flow) noexcept
     const bool dark = flow.colour == Colour::dark;
     const bool bypass = flow.pitchFlow == PitchFlow::bypass;
 
-    std::array<NetworkRead, 6> networkCalls;
-    int numCalls = 0;
-    for (const ChainNetwork& stage : room.networks)
-        networkCalls[(size_t) numCalls++] = { stage.network, dark && stage.linearWhenDark };
-    beginNetworks (networkCalls.data(), numCalls);
-
-    stereoInputStage();
-    stereoConditioning();
-
     // Without shifters the channels continue in the return vectors.
     Block& left = bypass ? feedback1 : workLeft;
     Block& right = bypass ? feedback2 : workRight;
     auto channel = [&] (Side side) -> Block& { return side == Side::left ? left : right; };
     auto work = [&] (Side side) -> Block& { return side == Side::left ? workLeft : workRight; };
+
+    std::array<NetworkRead, 6> networkCalls;
+    int numCalls = 0;
+    for (const ChainNetwork& stage : room.networks)
+        networkCalls[(size_t) numCalls++] = { stage.network, dark && stage.linearWhenDark };
+
+    // The taps before the wet tap, then those after it; each reads its side in place.
+    std::array<DelayCall, maxTapsPerBlock> taps;
+    int numTaps = 0;
+    auto addTaps = [&] (const Rows<DelayTap, 2>& rows) {
+        for (const DelayTap& tap : rows)
+            taps[(size_t) numTaps++] = { tap.line, tap.target, &channel (tap.side), &channel (tap.side) };
+    };
+    addTaps (room.beforeTap);
+    const int numBeforeTap = numTaps;
+    if (bypass || ! room.afterTapOnlyInBypass)
+        addTaps (room.afterTap);
+
+    const bool linearReads = dark && room.linearDelayReadsWhenDark;
+    beginNetworks (networkCalls.data(), numCalls, taps.data(), numTaps, linearReads);
+
+    stereoInputStage();
+    stereoConditioning();
 
     for (const ChainNetwork& stage : room.networks)
     {
@@ -152,20 +189,10 @@ void ReverbEngine::stereoBlockStep (const FlowDescription& flow) noexcept
 
     runSideBySide (left.data(), right.data(), blockLength, deEmphasis[0].stepper(), deEmphasis[1].stepper());
 
-    const bool linearReads = dark && room.linearDelayReadsWhenDark;
-    auto runTaps = [&] (const Rows<DelayTap, 2>& taps) {
-        std::array<DelayCall, 2> calls;
-        int count = 0;
-        for (const DelayTap& tap : taps)
-            calls[(size_t) count++] = { tap.line, tap.target, &channel (tap.side), &channel (tap.side) };
-        runDelays (calls.data(), count, linearReads);
-    };
-
-    runTaps (room.beforeTap);
+    runDelays (taps.data(), tapSteps.data(), numBeforeTap, linearReads);
     stageLeft = left;
     stageRight = right;
-    if (bypass || ! room.afterTapOnlyInBypass)
-        runTaps (room.afterTap);
+    runDelays (taps.data() + numBeforeTap, tapSteps.data() + numBeforeTap, numTaps - numBeforeTap, linearReads);
 
     stereoReturnStage (flow.pitchFlow);
     stereoReturnCeiling.apply (feedback1.data(), blockLength);
@@ -179,7 +206,9 @@ void ReverbEngine::monoBlockStep (const FlowDescription& flow) noexcept
 
     const NetworkRead networkCalls[] = { { mono.series[0], dark }, { mono.series[1], dark }, { mono.series[2], dark },
                                          { mono.series[3], dark }, { mono.outputLeft, false }, { mono.outputRight, false } };
-    beginNetworks (networkCalls, 6);
+    const DelayCall bypassCall { mono.bypassLine, mono.bypassTarget, &x, &feedback1 };
+    const bool bypass = flow.pitchFlow == PitchFlow::bypass;
+    beginNetworks (networkCalls, 6, &bypassCall, bypass ? 1 : 0, false);
 
     monoInputStage();
     monoConditioning();
@@ -204,11 +233,8 @@ void ReverbEngine::monoBlockStep (const FlowDescription& flow) noexcept
             kernels.sumInto (feedback1.data(), feedback2.data(), monoDualGain);
             break;
         case PitchFlow::bypass:
-        {
-            const DelayCall call { mono.bypassLine, mono.bypassTarget, &x, &feedback1 };
-            runDelays (&call, 1, false);
+            runDelays (&bypassCall, tapSteps.data(), 1, false);
             break;
-        }
     }
     monoReturnCeiling.apply (feedback1.data(), blockLength);
 

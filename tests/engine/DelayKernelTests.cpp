@@ -78,7 +78,7 @@ Reads makeReads (std::vector<Line>& lines, std::uint32_t seed, bool linear)
 TEST (DelayKernels, ReadsOfEverySetMatchThePlainOnesForAnyCount)
 {
     for (bool linear : { false, true })
-        for (int count = 0; count <= 33; ++count)
+        for (int count = 0; count <= 45; ++count)
         {
             auto lines = makeLines (count, 100u + (unsigned) count);
             auto reference = makeReads (lines, 7u + (unsigned) count, linear);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -218,4 +219,49 @@ TEST (DelayLine, ClearSilencesButKeepsPosition)
     EXPECT_EQ (line.getTapState(), 0.0f);
     line.readLinear (16.0f, out.data(), n);
     EXPECT_EQ (out, std::vector<float> (n, 0.0f));
+}
+
+// A tap read may run before the block's write exactly when none of the 17
+// samples it interpolates between is about to be overwritten: at delays of
+// at least a block and short of the line's length less a block and one.
+// The line is short, and its write position near the edge, so the reads wrap.
+TEST (DelayLine, TapReadMayPrecedeTheWriteOnlyWhereItReadsTheSame)
+{
+    constexpr int length = 64;
+    const DelayKernels& kernels = DelayKernels::forSet (InstructionSet::plain);
+    for (bool linear : { false, true })
+        for (float delay = 0.0f; delay < 2.0f * length; delay += 0.5f)
+        {
+            DelayLine line (length);
+            std::vector<float> history (3 * length), block (n);
+            for (size_t i = 0; i < history.size(); ++i)
+                history[i] = (float) (i + 1);
+            writeThenRead (line, history, [] (float*) {});
+            for (int i = 0; i < n; ++i)
+                block[(size_t) i] = -1000.0f - (float) i;
+
+            float before[n], after[n];
+            BlockRead early = line.tapRead (delay, linear, before);
+            const float state = line.getTapState();
+            (linear ? kernels.readLinear : kernels.readAllpass) (&early, 1);
+
+            line.writeBlock (block.data(), n);
+            *early.state = state;
+            BlockRead late = line.tapRead (delay, linear, after);
+            (linear ? kernels.readLinear : kernels.readAllpass) (&late, 1);
+
+            const bool same = std::equal (before, before + n, after);
+            const int whole = (int) delay;
+            // At a whole delay the linear read weighs the newest sample by 0,
+            // so only there may a read that waits see the same.
+            const bool weighsEverySample = ! linear || delay != (float) whole;
+            if (line.tapReadPrecedesWrite (delay))
+            {
+                EXPECT_TRUE (same) << "delay " << delay << (linear ? " linear" : " allpass");
+            }
+            else if (whole < length && weighsEverySample)
+            {
+                EXPECT_FALSE (same) << "delay " << delay << (linear ? " linear" : " allpass");
+            }
+        }
 }

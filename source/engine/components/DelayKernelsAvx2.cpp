@@ -11,6 +11,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 #define CORVANE_AVX2 __attribute__ ((target ("avx2")))
 
 namespace corvane
@@ -113,22 +115,42 @@ namespace
 
     CORVANE_AVX2 void readAllpass (BlockRead* reads, int count) noexcept
     {
-        int first = 0;
-        BlockRead* batch[16];
-        while (count - first >= 8)
+        // Each step of a recursion waits for the one before: up to five
+        // groups in flight keep the adder and multiplier busy meanwhile.
+        constexpr int maxGroups = 5;
+        if (count <= 4)
         {
-            const int groups = count - first >= 16 ? 2 : 1;
-            for (int i = 0; i < 8 * groups; ++i)
-                batch[i] = &reads[first + i];
-            if (groups == 2)
-                readAllpassGroups<2> (batch);
-            else
-                readAllpassGroups<1> (batch);
-            first += 8 * groups;
+            // One register of four does as well.
+            DelayKernels::forSet (InstructionSet::sse2).readAllpass (reads, count);
+            return;
         }
-        // Fewer than eight left: four to a register.
-        if (first < count)
-            DelayKernels::forSet (InstructionSet::sse2).readAllpass (reads + first, count - first);
+
+        // Lanes beyond the last read repeat it into scratch output and state.
+        float scratchOut[blockLength];
+        float scratchState = 0.0f;
+        BlockRead padding = reads[count - 1];
+        padding.out = scratchOut;
+        padding.state = &scratchState;
+
+        for (int first = 0; first < count; first += 8 * maxGroups)
+        {
+            const int inBatch = std::min (count - first, 8 * maxGroups);
+            const int groups = (inBatch + 7) / 8;
+            BlockRead* batch[8 * maxGroups];
+            for (int i = 0; i < inBatch; ++i)
+                batch[i] = &reads[first + i];
+            for (int i = inBatch; i < 8 * groups; ++i)
+                batch[i] = &padding;
+
+            switch (groups)
+            {
+                case 1: readAllpassGroups<1> (batch); break;
+                case 2: readAllpassGroups<2> (batch); break;
+                case 3: readAllpassGroups<3> (batch); break;
+                case 4: readAllpassGroups<4> (batch); break;
+                default: readAllpassGroups<5> (batch); break;
+            }
+        }
     }
 
     CORVANE_AVX2 void feedAllpassStages (const StageFeed* stages, int count, const float* in, float* out, float g) noexcept

@@ -84,6 +84,14 @@ public:
         return blockRead (writeIndex + k, delay - static_cast<float> (k), linear, out);
     }
     StageFeed stageFeed (const float* delayed) noexcept { return { buffer.data(), mask, writeIndex, delayed }; }
+    // Whether tapRead (delay) made before the block's writeBlock reads what
+    // it reads after: none of the 17 samples it interpolates between lies
+    // where the block is about to be written.
+    bool tapReadPrecedesWrite (float delay) const noexcept
+    {
+        const std::int64_t k = wholeSamples (delay);
+        return k >= BlockRead::length && k <= length - BlockRead::length - 1;
+    }
 
     std::int64_t getLength() const noexcept { return length; }
     std::int64_t getMask() const noexcept { return mask; }
