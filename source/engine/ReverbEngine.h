@@ -199,7 +199,7 @@ private:
     void beginNetworks (const NetworkRead* calls, int count, const DelayCall* taps, int numTaps, bool linearTaps) noexcept;
     // The taps' writes, then the reads beginNetworks left (steps[i] is
     // calls[i]'s step there).
-    void runDelays (const DelayCall* calls, const TapStep* steps, int count, bool linearRead) noexcept;
+    void runDelays (const DelayCall* calls, TapStep* steps, int count, bool linearRead) noexcept;
     void shiftStep (int shifter, const Block& in, Block& out) noexcept;
     void rotate (const Block& a, const Block& b, Block& x, Block& y) noexcept;
     void stereoReturnStage (PitchFlow pitchFlow) noexcept;
@@ -268,7 +268,7 @@ private:
     std::array<SmoothedValue, 4> delayTimeSmoothers;
     const DelayKernels& delayKernels;
     // The delayed reads of every network a block runs, between beginNetworks and their endBlock.
-    std::array<BlockRead, 6 * DiffusionNetwork::maxStages + maxTapsPerBlock> networkReads;
+    std::array<BlockRead*, 6 * DiffusionNetwork::maxStages + maxTapsPerBlock> networkReads;
     std::array<TapStep, maxTapsPerBlock> tapSteps;
     std::array<Block, maxTapsPerBlock> earlyTapReads;
     float denormalBiasLeft = 1e-15f;

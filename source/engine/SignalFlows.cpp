@@ -28,8 +28,8 @@ void ReverbEngine::beginNetworks (const NetworkRead* calls, int count, const Del
                                   bool linearTaps) noexcept
 {
     // Allpass reads fill the scratch from the front, linear ones from the back.
-    BlockRead* const allpass = networkReads.data();
-    BlockRead* const end = networkReads.data() + networkReads.size();
+    BlockRead** const allpass = networkReads.data();
+    BlockRead** const end = networkReads.data() + networkReads.size();
     int numAllpass = 0, numLinear = 0;
     for (int i = 0; i < count; ++i)
     {
@@ -51,21 +51,21 @@ void ReverbEngine::beginNetworks (const NetworkRead* calls, int count, const Del
         step.early = line.tapReadPrecedesWrite (delay);
         step.read = line.tapRead (delay, linearTaps, step.early ? earlyTapReads[(size_t) i].data() : call.out->data());
         if (step.early && linearTaps)
-            *(end - ++numLinear) = step.read;
+            *(end - ++numLinear) = &step.read;
         else if (step.early)
-            allpass[numAllpass++] = step.read;
+            allpass[numAllpass++] = &step.read;
     }
 
     delayKernels.readAllpass (allpass, numAllpass);
     delayKernels.readLinear (end - numLinear, numLinear);
 }
 
-void ReverbEngine::runDelays (const DelayCall* calls, const TapStep* steps, int count, bool linearRead) noexcept
+void ReverbEngine::runDelays (const DelayCall* calls, TapStep* steps, int count, bool linearRead) noexcept
 {
     // Each block is written before it is read, so a delay shorter than a
     // block still reads exactly that far back. The lines are independent:
     // all writes, then all reads together.
-    std::array<BlockRead, maxTapsPerBlock> reads;
+    std::array<BlockRead*, maxTapsPerBlock> reads;
     int numReads = 0;
     for (int i = 0; i < count; ++i)
     {
@@ -73,7 +73,7 @@ void ReverbEngine::runDelays (const DelayCall* calls, const TapStep* steps, int 
         loudWrite = loudWrite || reachesSleepThreshold (call.in->data());
         delayLines[(size_t) call.line].writeBlock (call.in->data(), blockLength);
         if (! steps[i].early)
-            reads[(size_t) numReads++] = steps[i].read;
+            reads[(size_t) numReads++] = &steps[i].read;
     }
     if (linearRead)
         delayKernels.readLinear (reads.data(), numReads);

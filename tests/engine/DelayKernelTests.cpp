@@ -46,6 +46,15 @@ struct Reads
     std::vector<BlockRead> reads;
     std::vector<std::array<float, n>> out;
     std::vector<float> states;
+
+    // The reads by address, as the kernels take them.
+    std::vector<BlockRead*> list()
+    {
+        std::vector<BlockRead*> addresses;
+        for (BlockRead& read : reads)
+            addresses.push_back (&read);
+        return addresses;
+    }
 };
 
 // The same reads for every set: positions anywhere, near both ends of a line included.
@@ -83,13 +92,13 @@ TEST (DelayKernels, ReadsOfEverySetMatchThePlainOnesForAnyCount)
             auto lines = makeLines (count, 100u + (unsigned) count);
             auto reference = makeReads (lines, 7u + (unsigned) count, linear);
             const auto& plain = DelayKernels::forSet (InstructionSet::plain);
-            (linear ? plain.readLinear : plain.readAllpass) (reference.reads.data(), count);
+            (linear ? plain.readLinear : plain.readAllpass) (reference.list().data(), count);
 
             for (auto set : availableInstructionSets())
             {
                 auto reads = makeReads (lines, 7u + (unsigned) count, linear);
                 const auto& kernels = DelayKernels::forSet (set);
-                (linear ? kernels.readLinear : kernels.readAllpass) (reads.reads.data(), count);
+                (linear ? kernels.readLinear : kernels.readAllpass) (reads.list().data(), count);
                 for (int k = 0; k < count; ++k)
                 {
                     EXPECT_EQ (std::memcmp (reads.out[(size_t) k].data(), reference.out[(size_t) k].data(), sizeof (float) * n), 0)

@@ -242,13 +242,15 @@ TEST (DelayLine, TapReadMayPrecedeTheWriteOnlyWhereItReadsTheSame)
 
             float before[n], after[n];
             BlockRead early = line.tapRead (delay, linear, before);
+            BlockRead* const earlyRead[] = { &early };
             const float state = line.getTapState();
-            (linear ? kernels.readLinear : kernels.readAllpass) (&early, 1);
+            (linear ? kernels.readLinear : kernels.readAllpass) (earlyRead, 1);
 
             line.writeBlock (block.data(), n);
             *early.state = state;
             BlockRead late = line.tapRead (delay, linear, after);
-            (linear ? kernels.readLinear : kernels.readAllpass) (&late, 1);
+            BlockRead* const lateRead[] = { &late };
+            (linear ? kernels.readLinear : kernels.readAllpass) (lateRead, 1);
 
             const bool same = std::equal (before, before + n, after);
             const int whole = (int) delay;

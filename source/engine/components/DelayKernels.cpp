@@ -87,7 +87,7 @@ namespace
     }
 
     template <typename V>
-    void readAllpass (BlockRead* reads, int count) noexcept
+    void readAllpass (BlockRead* const* reads, int count) noexcept
     {
         constexpr int maxGroups = 4;
         if (count <= 0)
@@ -96,7 +96,7 @@ namespace
         // Lanes beyond the last read repeat it into scratch output and state.
         float scratchOut[blockLength];
         float scratchState = 0.0f;
-        BlockRead padding = reads[count - 1];
+        BlockRead padding = *reads[count - 1];
         padding.out = scratchOut;
         padding.state = &scratchState;
 
@@ -105,7 +105,7 @@ namespace
             const int inBatch = std::min (count - first, 4 * maxGroups);
             BlockRead* batch[4 * maxGroups];
             for (int i = 0; i < inBatch; ++i)
-                batch[i] = &reads[first + i];
+                batch[i] = reads[first + i];
             for (int i = inBatch; i < (inBatch + 3) / 4 * 4; ++i)
                 batch[i] = &padding;
 
@@ -120,11 +120,11 @@ namespace
     }
 
     template <typename V>
-    void readLinear (BlockRead* reads, int count) noexcept
+    void readLinear (BlockRead* const* reads, int count) noexcept
     {
         for (int k = 0; k < count; ++k)
         {
-            const BlockRead& r = reads[k];
+            const BlockRead& r = *reads[k];
             float local[blockLength + 1];
             const float* const p = detail::tapsOf (r, local);
             const V fraction = V::broadcast (r.coefficient);

@@ -42,9 +42,11 @@ struct StageFeed
 struct DelayKernels
 {
     // y = (x[newest - i] - y) * coefficient + x[newest + 1 - i], per read.
-    void (*readAllpass) (BlockRead* reads, int count) noexcept;
+    // The reads are listed by address, so that each stays where its owner
+    // keeps it from block to block.
+    void (*readAllpass) (BlockRead* const* reads, int count) noexcept;
     // fraction * x[newest + 1 - i] + (1 - fraction) * x[newest - i], per read.
-    void (*readLinear) (BlockRead* reads, int count) noexcept;
+    void (*readLinear) (BlockRead* const* reads, int count) noexcept;
     // Allpass stages in series over 16 samples: each stage's output is
     // y = delayed - g x for its input x, and x + g y goes into its memory at
     // writeIndex - i; the last stage's output goes to `out`, which may be `in`.

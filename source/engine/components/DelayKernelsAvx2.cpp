@@ -113,7 +113,7 @@ namespace
             storeLanes (reads + 8 * g, lanes[g]);
     }
 
-    CORVANE_AVX2 void readAllpass (BlockRead* reads, int count) noexcept
+    CORVANE_AVX2 void readAllpass (BlockRead* const* reads, int count) noexcept
     {
         // Each step of a recursion waits for the one before: up to five
         // groups in flight keep the adder and multiplier busy meanwhile.
@@ -128,7 +128,7 @@ namespace
         // Lanes beyond the last read repeat it into scratch output and state.
         float scratchOut[blockLength];
         float scratchState = 0.0f;
-        BlockRead padding = reads[count - 1];
+        BlockRead padding = *reads[count - 1];
         padding.out = scratchOut;
         padding.state = &scratchState;
 
@@ -138,7 +138,7 @@ namespace
             const int groups = (inBatch + 7) / 8;
             BlockRead* batch[8 * maxGroups];
             for (int i = 0; i < inBatch; ++i)
-                batch[i] = &reads[first + i];
+                batch[i] = reads[first + i];
             for (int i = inBatch; i < 8 * groups; ++i)
                 batch[i] = &padding;
 
@@ -188,7 +188,7 @@ namespace
         _mm256_storeu_ps (out + 8, x[1]);
     }
 
-    void readLinear (BlockRead* reads, int count) noexcept
+    void readLinear (BlockRead* const* reads, int count) noexcept
     {
         DelayKernels::forSet (InstructionSet::sse2).readLinear (reads, count);
     }

@@ -84,6 +84,28 @@ public:
         return blockRead (writeIndex + k, delay - static_cast<float> (k), linear, out);
     }
     StageFeed stageFeed (const float* delayed) noexcept { return { buffer.data(), mask, writeIndex, delayed }; }
+    // A stage's read and feed as an owner keeps them from block to block:
+    // bindStage fills in what stays (the memory, the interpolator's state and
+    // where the delayed signal goes; again after every setLength), aimStage
+    // what each block changes. Together they give stageRead and stageFeed.
+    void bindStage (BlockRead& read, StageFeed& feed, float* delayed) noexcept
+    {
+        read.memory = buffer.data();
+        read.mask = mask;
+        read.state = &tapState;
+        read.out = delayed;
+        feed.memory = buffer.data();
+        feed.mask = mask;
+        feed.delayed = delayed;
+    }
+    void aimStage (float delay, bool linear, BlockRead& read, StageFeed& feed) const noexcept
+    {
+        const std::int64_t k = wholeSamples (delay);
+        const float fraction = delay - static_cast<float> (k);
+        read.newest = writeIndex + k - BlockRead::length;
+        read.coefficient = linear ? fraction : allpassCoefficient (fraction);
+        feed.writeIndex = writeIndex;
+    }
     // Whether tapRead (delay) made before the block's writeBlock reads what
     // it reads after: none of the 17 samples it interpolates between lies
     // where the block is about to be written.

@@ -38,6 +38,7 @@ DiffusionNetwork::DiffusionNetwork (RandomSource& randomSource, InstructionSet i
       driftModulators (RandomModulator::driftSideBySideFor (instructionSet))
 {
     updateSmoothingCoefficient();
+    bindStages();
 }
 
 void DiffusionNetwork::updateModulators() noexcept
@@ -60,6 +61,13 @@ void DiffusionNetwork::resizeLines()
 {
     for (int i = 0; i < maxStages; ++i)
         stages[i].setLength (i < numStages ? maxDelay : idleLineLength);
+    bindStages();
+}
+
+void DiffusionNetwork::bindStages() noexcept
+{
+    for (size_t i = 0; i < maxStages; ++i)
+        stages[i].bindStage (stageReads[i], feeds[i], delayed[i].data());
 }
 
 void DiffusionNetwork::clearActiveLines() noexcept
@@ -272,7 +280,7 @@ void DiffusionNetwork::process (const float* input, float* output, int n) noexce
         stages[i].advance (n);
 }
 
-int DiffusionNetwork::beginBlock (bool linear, BlockRead* reads) noexcept
+int DiffusionNetwork::beginBlock (bool linear, BlockRead** reads) noexcept
 {
     float s;
     std::array<float, maxStages> wander;
@@ -283,9 +291,8 @@ int DiffusionNetwork::beginBlock (bool linear, BlockRead* reads) noexcept
     for (int i = 0; i < numStages; ++i)
     {
         DelayLine& line = stages[i];
-        float* const delayedSignal = delayed[(size_t) i].data();
-        reads[i] = line.stageRead (stageRatio[i] * s + wander[i], linear, delayedSignal);
-        feeds[(size_t) i] = line.stageFeed (delayedSignal);
+        line.aimStage (stageRatio[i] * s + wander[i], linear, stageReads[(size_t) i], feeds[(size_t) i]);
+        reads[i] = &stageReads[(size_t) i];
         line.advance (BlockRead::length);
     }
     return numStages;
@@ -302,7 +309,7 @@ void DiffusionNetwork::processBlock (const float* input, float* output, int n) n
     if (n != BlockRead::length)
         return process<false> (input, output, n);
 
-    std::array<BlockRead, maxStages> reads;
+    std::array<BlockRead*, maxStages> reads;
     delayKernels->readAllpass (reads.data(), beginBlock (false, reads.data()));
     endBlock (input, output);
 }
@@ -312,7 +319,7 @@ void DiffusionNetwork::processBlockLinear (const float* input, float* output, in
     if (n != BlockRead::length)
         return process<true> (input, output, n);
 
-    std::array<BlockRead, maxStages> reads;
+    std::array<BlockRead*, maxStages> reads;
     delayKernels->readLinear (reads.data(), beginBlock (true, reads.data()));
     endBlock (input, output);
 }

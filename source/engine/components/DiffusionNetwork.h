@@ -57,7 +57,7 @@ public:
     // positions move on here). Once the caller has run the reads
     // (kernels().readAllpass, or readLinear when `linear`), endBlock feeds
     // the stages in series from input to output.
-    int beginBlock (bool linear, BlockRead* reads) noexcept;
+    int beginBlock (bool linear, BlockRead** reads) noexcept;
 
     // What `count` blocks do to the glides and the modulators, without the
     // lines: the same values and the same random draws in the same order,
@@ -92,6 +92,7 @@ private:
     void updateModulators() noexcept;
     void updateSmoothingCoefficient() noexcept;
     void resizeLines();
+    void bindStages() noexcept;
     void clearActiveLines() noexcept;
     void snapSizeToTarget() noexcept;
 
@@ -124,9 +125,12 @@ private:
     SmoothedValue sizeSmoother, diffusionSmoother, depthSmoother;
 
     // Between beginBlock and endBlock: the diffusion of the block, every
-    // stage's delayed signal and where the stage writes.
+    // stage's read, its delayed signal and where the stage writes. The
+    // reads and feeds stay bound to their lines (bindStages) from block to
+    // block; only where they point moves.
     float blockDiffusion = 0.0f;
     alignas (16) std::array<std::array<float, BlockRead::length>, maxStages> delayed {};
+    std::array<BlockRead, maxStages> stageReads {};
     std::array<StageFeed, maxStages> feeds {};
 
     // Skipping blocks while the owner sleeps.
