@@ -1,6 +1,7 @@
 #include "engine/components/PitchShifter.h"
 
 #include "engine/components/Coefficients.h"
+#include "engine/components/GrainWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@ namespace
 {
     // ln 2 / 12: one semitone as a natural-log ratio (+12 gives 1.99995).
     constexpr float semitoneLog = 0.05776f;
-    constexpr float pi = 3.1415927f;
     constexpr float twoToMinus31 = 1.0f / 2147483648.0f;
 
     // Samples from the write position to where the grain reads.
@@ -93,14 +93,6 @@ void PitchShifter::renderGrains (Sweep& sweep, const DelayLine& line, std::int64
 {
     const float* const memory = line.data();
     const std::int64_t mask = line.getMask();
-
-    // The window gains, cos ((phase - 0.5) pi), in a loop that keeps nothing
-    // else alive across the calls.
-    for (int j = 0; j < n; ++j)
-    {
-        sweep.gain[0][j] = std::cos ((sweep.phase[0][j] - 0.5f) * pi);
-        sweep.gain[1][j] = std::cos ((sweep.phase[1][j] - 0.5f) * pi);
-    }
 
     // Each sum starts from +0, as when both grains were added into a cleared
     // block: 0 + g v turns a -0 into +0.
@@ -236,6 +228,7 @@ float PitchShifter::nextOffset (float jitterSamples) noexcept
 void PitchShifter::setInstructionSet (InstructionSet set) noexcept
 {
     renderer = withFloat4 (set, [] (auto tag) -> Renderer { return &renderGrains<typename decltype (tag)::type>; });
+    windowGains = GrainWindow::gainsFor (set);
 }
 
 void PitchShifter::sweepGrains (int n, Sweep& sweep) noexcept
@@ -353,6 +346,8 @@ void PitchShifter::process (float* output, int n) noexcept
 
         Sweep sweep;
         sweepGrains (count, sweep);
+        windowGains (sweep.phase[0], sweep.gain[0], count);
+        windowGains (sweep.phase[1], sweep.gain[1], count);
         renderer (sweep, inputLine, (inputLine.getWriteIndex() - start) & inputLine.getMask(), top, window, output + start, count);
     }
 }

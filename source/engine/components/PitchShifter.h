@@ -2,6 +2,7 @@
 
 #include "engine/components/DelayLine.h"
 #include "engine/components/Float4.h"
+#include "engine/components/GrainWindow.h"
 #include "engine/components/PhaseJump.h"
 #include "engine/components/SmoothedValue.h"
 
@@ -106,6 +107,7 @@ private:
     std::array<PhaseJump, 2> grainJumps;
     DelayLine inputLine { 8192 };
     Renderer renderer = nullptr;
+    GrainWindow::Gains windowGains = nullptr;
 };
 
 } // namespace corvane
