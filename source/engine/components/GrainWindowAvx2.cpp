@@ -11,8 +11,7 @@
 // within a few units in the double's last place of the library's. Rounded
 // to float the two agree unless that double lies within 2^-17 of a float's
 // spacing of the middle between two floats (a few phases in a million); such
-// lanes, the two or three angles where the library's choice of polynomial
-// depends on the sign, and phases outside 0..1 are left to cosf itself.
+// lanes and phases outside 0..1 are left to cosf itself.
 #include "engine/components/GrainWindow.h"
 
 #if CORVANE_HAS_AVX2_KERNELS
@@ -33,10 +32,11 @@ namespace
                      c4 = 0x1.99343027bf8c3p-16;
     constexpr double s1 = -0x1.555545995a603p-3, s2 = 0x1.1107605230bc4p-7, s3 = -0x1.994eb3774cf24p-13;
 
-    // From this product on the library takes the sine polynomial; within two
-    // of it, negative and positive angles may differ.
+    // From this product of |x| and scaledTwoOverPi on, the library takes the
+    // sine polynomial. (For x < 0 it decides on x, which can move one or two
+    // angles next to pi / 4 to the other polynomial; both round to the same
+    // float there, as the test over every phase shows.)
     constexpr double sineFrom = 0x1p+23;
-    constexpr double sideUncertain = 2.0;
 
     // Distance from the middle between two floats, in units of 2^-29 of
     // their spacing (the mantissa bits that rounding to float drops), below
@@ -68,16 +68,13 @@ namespace
         return mulAdd (mulAdd (broadcast (s3), r2, broadcast (s2)), s5r, mulAdd (s3r, broadcast (s1), s));
     }
 
-    // cos x from |x| (x within +-pi / 2), as the library computes it; sets
-    // `unsure` where the choice of polynomial depends on the sign of x. A
+    // cos x from |x| (x within +-pi / 2), as the library computes it. A
     // grain's phase moves slowly, so four neighbouring lanes nearly always
     // take the same polynomial, and only that one is evaluated.
-    CORVANE_AVX2 inline __m256d libraryCosine (__m256d magnitude, __m256d& unsure) noexcept
+    CORVANE_AVX2 inline __m256d libraryCosine (__m256d magnitude) noexcept
     {
         const __m256d scaled = _mm256_mul_pd (magnitude, broadcast (scaledTwoOverPi));
         const __m256d sineSide = _mm256_cmp_pd (scaled, broadcast (sineFrom), _CMP_GE_OQ);
-        const __m256d fromEdge = _mm256_andnot_pd (broadcast (-0.0), _mm256_sub_pd (scaled, broadcast (sineFrom)));
-        unsure = _mm256_cmp_pd (fromEdge, broadcast (sideUncertain), _CMP_LE_OQ);
 
         const __m256d r = _mm256_blendv_pd (magnitude, _mm256_sub_pd (magnitude, broadcast (halfPi)), sineSide);
         const __m256d r2 = _mm256_mul_pd (r, r);
@@ -89,25 +86,31 @@ namespace
         }
     }
 
-    // Four gains into out; returns the lanes (a bit each) left to cosf.
-    CORVANE_AVX2 inline int fourGains (const float* phases, float* out) noexcept
+    // Eight gains into out; returns the lanes (a bit each) left to cosf.
+    CORVANE_AVX2 inline int eightGains (const float* phases, float* out) noexcept
     {
-        const __m128 phase = _mm_loadu_ps (phases);
-        const __m128 inRange = _mm_and_ps (_mm_cmpge_ps (phase, _mm_setzero_ps()), _mm_cmple_ps (phase, _mm_set1_ps (1.0f)));
-        const __m128 x = _mm_mul_ps (_mm_sub_ps (phase, _mm_set1_ps (0.5f)), _mm_set1_ps (pi));
-        const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
+        const __m256 signBit = _mm256_set1_ps (-0.0f);
+        const __m256 phase = _mm256_loadu_ps (phases);
+        const __m256 inRange = _mm256_and_ps (_mm256_cmp_ps (phase, _mm256_setzero_ps(), _CMP_GE_OQ),
+                                              _mm256_cmp_ps (phase, _mm256_set1_ps (1.0f), _CMP_LE_OQ));
+        const __m256 x = _mm256_mul_ps (_mm256_sub_ps (phase, _mm256_set1_ps (0.5f)), _mm256_set1_ps (pi));
+        const __m256 magnitude = _mm256_andnot_ps (signBit, x);
 
-        __m256d unsureSide;
-        const __m256d d = libraryCosine (_mm256_cvtps_pd (magnitude), unsureSide);
-        _mm_storeu_ps (out, _mm256_cvtpd_ps (d));
+        const __m256d low = libraryCosine (_mm256_cvtps_pd (_mm256_castps256_ps128 (magnitude)));
+        const __m256d high = libraryCosine (_mm256_cvtps_pd (_mm256_extractf128_ps (magnitude, 1)));
+        _mm256_storeu_ps (out, _mm256_set_m128 (_mm256_cvtpd_ps (high), _mm256_cvtpd_ps (low)));
 
-        // The low 32 bits of each lane hold the 29 that rounding drops.
-        const __m256i dropped = _mm256_and_si256 (_mm256_castpd_si256 (d), _mm256_set1_epi64x ((1 << 29) - 1));
-        const __m128i lowHalves = _mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (dropped, _mm256_setr_epi32 (0, 2, 4, 6, 0, 2, 4, 6)));
-        const __m128 fromMiddle = _mm_andnot_ps (_mm_set1_ps (-0.0f), _mm_sub_ps (_mm_cvtepi32_ps (lowHalves), _mm_set1_ps (268435456.0f)));
+        // The low 32 bits of each double hold the 29 that rounding drops;
+        // gathered in lane order, they are compared as floats.
+        const __m256i droppedMask = _mm256_set1_epi64x ((1 << 29) - 1);
+        const __m256 lowDropped = _mm256_castsi256_ps (_mm256_and_si256 (_mm256_castpd_si256 (low), droppedMask));
+        const __m256 highDropped = _mm256_castsi256_ps (_mm256_and_si256 (_mm256_castpd_si256 (high), droppedMask));
+        const __m256i interleaved = _mm256_castps_si256 (_mm256_shuffle_ps (lowDropped, highDropped, _MM_SHUFFLE (2, 0, 2, 0)));
+        const __m256i dropped = _mm256_permute4x64_epi64 (interleaved, _MM_SHUFFLE (3, 1, 2, 0));
+        const __m256 fromMiddle = _mm256_andnot_ps (signBit, _mm256_sub_ps (_mm256_cvtepi32_ps (dropped), _mm256_set1_ps (268435456.0f)));
 
-        const int sure = _mm_movemask_ps (_mm_and_ps (inRange, _mm_cmpgt_ps (fromMiddle, _mm_set1_ps (nearMiddle))));
-        return (~sure | _mm256_movemask_pd (unsureSide)) & 0xf;
+        const __m256 sure = _mm256_and_ps (inRange, _mm256_cmp_ps (fromMiddle, _mm256_set1_ps (nearMiddle), _CMP_GT_OQ));
+        return ~_mm256_movemask_ps (sure) & 0xff;
     }
 } // namespace
 
@@ -116,9 +119,9 @@ CORVANE_AVX2 void gainsAvx2 (const float* phases, float* gains, int n) noexcept
     // A lane to settle comes a few times in a million: the branch is
     // predicted.
     int j = 0;
-    for (; j + 4 <= n; j += 4)
-        if (const int unsure = fourGains (phases + j, gains + j))
-            for (int lane = 0; lane < 4; ++lane)
+    for (; j + 8 <= n; j += 8)
+        if (const int unsure = eightGains (phases + j, gains + j))
+            for (int lane = 0; lane < 8; ++lane)
                 if ((unsure >> lane) & 1)
                     gains[j + lane] = gain (phases[j + lane]);
     for (; j < n; ++j)
