@@ -47,14 +47,8 @@ namespace
     {
         float local[8][blockLength + 1];
         const float* p[8];
-        float last[8], coefficient[8], state[8];
         for (int l = 0; l < 8; ++l)
-        {
             p[l] = detail::tapsOf (*reads[l], local[l]);
-            last[l] = p[l][1 - blockLength];
-            coefficient[l] = reads[l]->coefficient;
-            state[l] = *reads[l]->state;
-        }
 
         // A chunk loaded from memory runs backwards in time: after the
         // transpose its rows are the columns of four samples, newest last.
@@ -68,9 +62,14 @@ namespace
             for (int m = 0; m < 4; ++m)
                 lanes.t[oldest - m] = r[m];
         }
-        lanes.t[blockLength] = _mm256_loadu_ps (last);
-        lanes.coefficient = _mm256_loadu_ps (coefficient);
-        lanes.y = _mm256_loadu_ps (state);
+        // Lanes set from registers: stored one by one and loaded as a
+        // vector, they would hold the load up until the stores are done.
+        constexpr int o = 1 - blockLength;
+        lanes.t[blockLength] = _mm256_setr_ps (p[0][o], p[1][o], p[2][o], p[3][o], p[4][o], p[5][o], p[6][o], p[7][o]);
+        lanes.coefficient = _mm256_setr_ps (reads[0]->coefficient, reads[1]->coefficient, reads[2]->coefficient, reads[3]->coefficient,
+                                            reads[4]->coefficient, reads[5]->coefficient, reads[6]->coefficient, reads[7]->coefficient);
+        lanes.y = _mm256_setr_ps (*reads[0]->state, *reads[1]->state, *reads[2]->state, *reads[3]->state, *reads[4]->state,
+                                  *reads[5]->state, *reads[6]->state, *reads[7]->state);
     }
 
     CORVANE_AVX2 inline void storeLanes (BlockRead* const* reads, const Lanes& lanes) noexcept
