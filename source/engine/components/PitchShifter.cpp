@@ -15,6 +15,14 @@ namespace
     constexpr float semitoneLog = 0.05776f;
     constexpr float twoToMinus31 = 1.0f / 2147483648.0f;
 
+    // Moves floats only, so any set gives the same bits: the widest this
+    // build always has.
+#if CORVANE_HAS_SSE2
+    using PackedFloat4 = SseFloat4;
+#else
+    using PackedFloat4 = PlainFloat4;
+#endif
+
     // Samples from the write position to where the grain reads.
     inline float grainDelay (float phase, float offset, float top, float window) noexcept
     {
@@ -239,7 +247,26 @@ void PitchShifter::sweepGrains (int n, Sweep& sweep) noexcept
     const float increment = voice.phaseIncrement;
     float phase0 = voice.grainPhase[0], phase1 = voice.grainPhase[1];
     const float offset0 = voice.grainOffset[0], offset1 = voice.grainOffset[1];
-    for (int j = 0; j < n; ++j)
+    int j = 0;
+    // Four phases leave together: the window and the reads load them four
+    // or eight at a time, which single stores still on their way to memory
+    // would hold up.
+    for (; j + 4 <= n; j += 4)
+    {
+        float a[4], b[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            phase0 = phase0 + increment;
+            phase1 = phase1 + increment;
+            a[k] = phase0;
+            b[k] = phase1;
+        }
+        PackedFloat4::set (a[0], a[1], a[2], a[3]).store (sweep.phase[0] + j);
+        PackedFloat4::set (b[0], b[1], b[2], b[3]).store (sweep.phase[1] + j);
+        PackedFloat4::broadcast (offset0).store (sweep.offset[0] + j);
+        PackedFloat4::broadcast (offset1).store (sweep.offset[1] + j);
+    }
+    for (; j < n; ++j)
     {
         phase0 = phase0 + increment;
         phase1 = phase1 + increment;
