@@ -10,7 +10,7 @@ namespace corvane
 // The pitch shifter's half-sine window: the gain cos ((phase - 0.5) pi) of a
 // grain at `phase`, the product rounded to float before the cosine, as the C
 // library's cosf computes it. Every instruction set gives cosf's bits; the
-// AVX2 set computes them four at a time (GrainWindowAvx2.cpp).
+// AVX2 set computes them eight at a time (GrainWindowAvx2.cpp).
 namespace GrainWindow
 {
     constexpr float pi = 3.1415927f;

@@ -1,4 +1,4 @@
-// The grain window's gains four at a time, for processors with AVX2. The
+// The grain window's gains eight at a time, for processors with AVX2. The
 // build requires no more than SSE4.2: the functions here carry the target
 // attribute themselves, and the shifter calls them only where the processor
 // reports AVX2 and the kernel agrees with this cosf (GrainWindow.cpp).
