@@ -93,30 +93,15 @@ namespace
         if (count <= 0)
             return;
 
-        // Lanes beyond the last read repeat it into scratch output and state.
-        float scratchOut[blockLength];
-        float scratchState = 0.0f;
-        BlockRead padding = *reads[count - 1];
-        padding.out = scratchOut;
-        padding.state = &scratchState;
-
-        for (int first = 0; first < count; first += 4 * maxGroups)
-        {
-            const int inBatch = std::min (count - first, 4 * maxGroups);
-            BlockRead* batch[4 * maxGroups];
-            for (int i = 0; i < inBatch; ++i)
-                batch[i] = reads[first + i];
-            for (int i = inBatch; i < (inBatch + 3) / 4 * 4; ++i)
-                batch[i] = &padding;
-
-            switch ((inBatch + 3) / 4)
+        detail::inFullGroups<4, maxGroups> (reads, count, [] (BlockRead* const* batch, int groups) {
+            switch (groups)
             {
                 case 1: readAllpassGroups<V, 1> (batch); break;
                 case 2: readAllpassGroups<V, 2> (batch); break;
                 case 3: readAllpassGroups<V, 3> (batch); break;
                 default: readAllpassGroups<V, 4> (batch); break;
             }
-        }
+        });
     }
 
     template <typename V>

@@ -124,23 +124,7 @@ namespace
             return;
         }
 
-        // Lanes beyond the last read repeat it into scratch output and state.
-        float scratchOut[blockLength];
-        float scratchState = 0.0f;
-        BlockRead padding = *reads[count - 1];
-        padding.out = scratchOut;
-        padding.state = &scratchState;
-
-        for (int first = 0; first < count; first += 8 * maxGroups)
-        {
-            const int inBatch = std::min (count - first, 8 * maxGroups);
-            const int groups = (inBatch + 7) / 8;
-            BlockRead* batch[8 * maxGroups];
-            for (int i = 0; i < inBatch; ++i)
-                batch[i] = reads[first + i];
-            for (int i = inBatch; i < 8 * groups; ++i)
-                batch[i] = &padding;
-
+        detail::inFullGroups<8, maxGroups> (reads, count, [] (BlockRead* const* batch, int groups) {
             switch (groups)
             {
                 case 1: readAllpassGroups<1> (batch); break;
@@ -149,7 +133,7 @@ namespace
                 case 4: readAllpassGroups<4> (batch); break;
                 default: readAllpassGroups<5> (batch); break;
             }
-        }
+        });
     }
 
     CORVANE_AVX2 void feedAllpassStages (const StageFeed* stages, int count, const float* in, float* out, float g) noexcept

@@ -2,6 +2,8 @@
 
 #include "engine/components/DelayKernels.h"
 
+#include <algorithm>
+
 namespace corvane::detail
 {
 
@@ -18,6 +20,31 @@ inline const float* tapsOf (const BlockRead& r, float (&local)[BlockRead::length
     for (int k = 0; k <= n; ++k)
         local[k] = r.memory[(a + 1 - n + k) & r.mask];
     return local + n - 1;
+}
+
+// Runs run (batch, groups) over the reads (count > 0) in batches of up to
+// maxGroups groups of `lanes`; lanes past the last read repeat it into a
+// scratch output and state, so that every group is full.
+template <int lanes, int maxGroups, typename Run>
+inline void inFullGroups (BlockRead* const* reads, int count, Run&& run) noexcept
+{
+    float scratchOut[BlockRead::length];
+    float scratchState = 0.0f;
+    BlockRead padding = *reads[count - 1];
+    padding.out = scratchOut;
+    padding.state = &scratchState;
+
+    for (int first = 0; first < count; first += lanes * maxGroups)
+    {
+        const int inBatch = std::min (count - first, lanes * maxGroups);
+        const int groups = (inBatch + lanes - 1) / lanes;
+        BlockRead* batch[lanes * maxGroups];
+        for (int i = 0; i < inBatch; ++i)
+            batch[i] = reads[first + i];
+        for (int i = inBatch; i < lanes * groups; ++i)
+            batch[i] = &padding;
+        run (batch, groups);
+    }
 }
 
 } // namespace corvane::detail
