@@ -2,8 +2,6 @@
 
 #include "engine/components/DelayTaps.h"
 
-#include <algorithm>
-
 namespace corvane
 {
 

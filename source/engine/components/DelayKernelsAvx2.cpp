@@ -11,8 +11,6 @@
 
 #include <immintrin.h>
 
-#include <algorithm>
-
 #define CORVANE_AVX2 __attribute__ ((target ("avx2")))
 
 namespace corvane

@@ -70,24 +70,18 @@ public:
     void allpassBlockLinear (const float* input, float* output, int n, float delay, float g) noexcept;
 
     // The same operations for a 16-sample block, split so that the reads of
-    // many lines can run together (DelayKernels): the read a stage's
-    // allpassBlock or allpassBlockLinear makes, the read readAllpassInterpolated
-    // or readLinear makes, and the stage's feed once its read is done.
-    BlockRead stageRead (float delay, bool linear, float* out) noexcept
-    {
-        const std::int64_t k = wholeSamples (delay);
-        return blockRead (writeIndex + k - BlockRead::length, delay - static_cast<float> (k), linear, out);
-    }
+    // many lines can run together (DelayKernels). tapRead is the read
+    // readAllpassInterpolated or readLinear makes. A stage's read (the one
+    // allpassBlock or allpassBlockLinear makes) and its feed, once the read
+    // is done, are kept by their owner from block to block: bindStage fills
+    // in what stays (the memory, the interpolator's state and where the
+    // delayed signal goes; again after every setLength), aimStage what each
+    // block changes.
     BlockRead tapRead (float delay, bool linear, float* out) noexcept
     {
         const std::int64_t k = wholeSamples (delay);
         return blockRead (writeIndex + k, delay - static_cast<float> (k), linear, out);
     }
-    StageFeed stageFeed (const float* delayed) noexcept { return { buffer.data(), mask, writeIndex, delayed }; }
-    // A stage's read and feed as an owner keeps them from block to block:
-    // bindStage fills in what stays (the memory, the interpolator's state and
-    // where the delayed signal goes; again after every setLength), aimStage
-    // what each block changes. Together they give stageRead and stageFeed.
     void bindStage (BlockRead& read, StageFeed& feed, float* delayed) noexcept
     {
         read.memory = buffer.data();
