@@ -114,9 +114,10 @@ namespace
             const V newerWeight = V::broadcast (1.0f - r.coefficient);
             for (int c = 0; c < chunks; ++c)
             {
-                // Samples 4c..4c+3 between t[j] = p[1 - j] and t[j + 1].
-                const V newer = newerWeight * V::loadReversed (p - 3 - 4 * c);
-                (fraction * V::loadReversed (p - 2 - 4 * c) + newer).store (r.out + 4 * c);
+                // Samples 4c..4c+3 between t[j] = p[1 - j] and t[j + 1],
+                // computed in memory order and reversed on the way out.
+                const V newer = newerWeight * V::load (p - 3 - 4 * c);
+                (fraction * V::load (p - 2 - 4 * c) + newer).storeReversed (r.out + 4 * c);
             }
         }
     }

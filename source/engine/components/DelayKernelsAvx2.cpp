@@ -169,9 +169,27 @@ namespace
         _mm256_storeu_ps (out + 8, x[1]);
     }
 
-    void readLinear (BlockRead* const* reads, int count) noexcept
+    CORVANE_AVX2 void readLinear (BlockRead* const* reads, int count) noexcept
     {
-        DelayKernels::forSet (InstructionSet::sse2).readLinear (reads, count);
+        // No recursion: each read runs along its own samples, eight at a
+        // time in memory order, reversed on the way out (as the four-lane
+        // kernel computes them).
+        const __m256i reversed = _mm256_setr_epi32 (7, 6, 5, 4, 3, 2, 1, 0);
+        for (int k = 0; k < count; ++k)
+        {
+            const BlockRead& r = *reads[k];
+            float local[blockLength + 1];
+            const float* const p = detail::tapsOf (r, local);
+            const __m256 fraction = _mm256_set1_ps (r.coefficient);
+            const __m256 newerWeight = _mm256_set1_ps (1.0f - r.coefficient);
+            for (int h = 0; h < 2; ++h)
+            {
+                // Samples 8h..8h+7 between t[j] = p[1 - j] and t[j + 1].
+                const __m256 newer = _mm256_mul_ps (newerWeight, _mm256_loadu_ps (p - 7 - 8 * h));
+                const __m256 y = _mm256_add_ps (_mm256_mul_ps (fraction, _mm256_loadu_ps (p - 6 - 8 * h)), newer);
+                _mm256_storeu_ps (r.out + 8 * h, _mm256_permutevar8x32_ps (y, reversed));
+            }
+        }
     }
 } // namespace
 
