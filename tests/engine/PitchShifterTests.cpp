@@ -1,5 +1,6 @@
 #include "engine/components/PitchShifter.h"
 #include "engine/components/RandomSource.h"
+#include "support/InstructionSetFromEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -130,15 +131,18 @@ private:
     }
 };
 
-std::vector<InstructionSet> availableSets()
-{
-    std::vector<InstructionSet> sets { InstructionSet::plain };
-    if (isAvailable (InstructionSet::sse2))
-        sets.push_back (InstructionSet::sse2);
-    return sets;
-}
+std::vector<InstructionSet> availableSets() { return corvane::test::availableInstructionSets(); }
 
-const char* nameOf (InstructionSet set) { return set == InstructionSet::plain ? "plain" : "sse2"; }
+const char* nameOf (InstructionSet set)
+{
+    switch (set)
+    {
+        case InstructionSet::plain: return "plain";
+        case InstructionSet::sse2: return "sse2";
+        case InstructionSet::avx2: return "avx2";
+    }
+    return "?";
+}
 } // namespace
 
 TEST (PitchShifter, WindowJitterAndBaseDelayInSamples)
@@ -321,6 +325,7 @@ TEST (PitchShifter, EveryBlockMatchesThePlainFormulasBitForBit)
         { "a grain jumping every sample at delays beyond 2^31", 48000.0f, 1.0e8f, 12.0f, true, 3.0f, 16300, 16, 700 },
         { "blocks of 17 leave a sample over", 48000.0f, 149.25f, 3.0f, true, 3.0f, 16300, 17, 2000 },
         { "blocks of 3 have no group of four", 48000.0f, 149.25f, 3.0f, true, 3.0f, 16300, 3, 4000 },
+        { "blocks of 12 leave four after a group of eight", 48000.0f, 149.25f, 3.0f, true, 3.0f, 16300, 12, 3000 },
         { "the longest block", 48000.0f, 20.0f, 7.0f, true, 3.0f, 4096, 128, 300 },
         { "a block longer than the longest goes in pieces", 48000.0f, 20.0f, 7.0f, true, 3.0f, 4096, 300, 100 },
     };

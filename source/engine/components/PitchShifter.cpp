@@ -60,27 +60,6 @@ namespace
         start = lowestRead & ~mask;
         return (highestRead & ~mask) == start;
     }
-
-    // readWrapping for four samples of a steady grain from write position p
-    // on (p, p - 1, ...), where readsInOnePass has found `start`.
-    template <typename V>
-    inline V readFourInOnePass (const float* memory, const float* phases, V grainTop, V window, std::int64_t p,
-                                std::int64_t start) noexcept
-    {
-        const V d = grainTop - V::load (phases) * window;
-        float delays[4];
-        d.store (delays);
-
-        const std::int64_t index = p - start;
-        V a = V::load (memory + (index + static_cast<std::int64_t> (delays[0])));
-        V b = V::load (memory + (index - 1 + static_cast<std::int64_t> (delays[1])));
-        V c = V::load (memory + (index - 2 + static_cast<std::int64_t> (delays[2])));
-        V e = V::load (memory + (index - 3 + static_cast<std::int64_t> (delays[3])));
-        V::transpose (a, b, c, e); // a now holds the four x[k], b the four x[k + 1]
-
-        const V f = d - V::truncate (d);
-        return (V::broadcast (1.0f) - f) * a + f * b;
-    }
 } // namespace
 
 // Both grains across one block, per sample: phase and offset, then the
@@ -95,12 +74,11 @@ struct PitchShifter::Sweep
     bool steady[2];
 };
 
-template <typename V>
-void PitchShifter::renderGrains (Sweep& sweep, const DelayLine& line, std::int64_t position, float top, float window,
-                                 float* output, int n) noexcept
+void PitchShifter::renderGrains (const Sweep& sweep, std::int64_t position, float top, float window, float* output,
+                                 int n) const noexcept
 {
-    const float* const memory = line.data();
-    const std::int64_t mask = line.getMask();
+    const float* const memory = inputLine.data();
+    const std::int64_t mask = inputLine.getMask();
 
     // Each sum starts from +0, as when both grains were added into a cleared
     // block: 0 + g v turns a -0 into +0.
@@ -112,16 +90,12 @@ void PitchShifter::renderGrains (Sweep& sweep, const DelayLine& line, std::int64
     };
     if (vectorEnd > 0 && inOnePass (0) && inOnePass (1))
     {
-        const V top0 = V::broadcast (top + sweep.offset[0][0]);
-        const V top1 = V::broadcast (top + sweep.offset[1][0]);
-        const V w = V::broadcast (window);
-        for (; j < vectorEnd; j += 4)
-        {
-            const V first = readFourInOnePass<V> (memory, sweep.phase[0] + j, top0, w, position - j, start[0]);
-            const V second = readFourInOnePass<V> (memory, sweep.phase[1] + j, top1, w, position - j, start[1]);
-            const V sum = V::broadcast (0.0f) + V::load (sweep.gain[0] + j) * first;
-            (sum + V::load (sweep.gain[1] + j) * second).store (output + j);
-        }
+        const GrainReads::SteadyGrain grains[2] = {
+            { sweep.phase[0], sweep.gain[0], top + sweep.offset[0][0], position - start[0] },
+            { sweep.phase[1], sweep.gain[1], top + sweep.offset[1][0], position - start[1] },
+        };
+        steadyReads (memory, grains, window, output, vectorEnd);
+        j = vectorEnd;
     }
     for (; j < n; ++j)
     {
@@ -235,7 +209,7 @@ float PitchShifter::nextOffset (float jitterSamples) noexcept
 
 void PitchShifter::setInstructionSet (InstructionSet set) noexcept
 {
-    renderer = withFloat4 (set, [] (auto tag) -> Renderer { return &renderGrains<typename decltype (tag)::type>; });
+    steadyReads = GrainReads::steadyFor (set);
     windowGains = GrainWindow::gainsFor (set);
 }
 
@@ -375,7 +349,7 @@ void PitchShifter::process (float* output, int n) noexcept
         sweepGrains (count, sweep);
         windowGains (sweep.phase[0], sweep.gain[0], count);
         windowGains (sweep.phase[1], sweep.gain[1], count);
-        renderer (sweep, inputLine, (inputLine.getWriteIndex() - start) & inputLine.getMask(), top, window, output + start, count);
+        renderGrains (sweep, (inputLine.getWriteIndex() - start) & inputLine.getMask(), top, window, output + start, count);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/components/DelayLine.h"
 #include "engine/components/Float4.h"
+#include "engine/components/GrainReads.h"
 #include "engine/components/GrainWindow.h"
 #include "engine/components/PhaseJump.h"
 #include "engine/components/SmoothedValue.h"
@@ -83,10 +84,8 @@ public:
 
 private:
     struct Sweep;
-    using Renderer = void (*) (Sweep&, const DelayLine&, std::int64_t position, float top, float window, float* output, int n) noexcept;
 
-    template <typename V>
-    static void renderGrains (Sweep&, const DelayLine&, std::int64_t position, float top, float window, float* output, int n) noexcept;
+    void renderGrains (const Sweep&, std::int64_t position, float top, float window, float* output, int n) const noexcept;
 
     void updateRate() noexcept;
     void updateSmoothing() noexcept;
@@ -106,7 +105,7 @@ private:
     // The grain clocks' one-step jumps while the engine sleeps.
     std::array<PhaseJump, 2> grainJumps;
     DelayLine inputLine { 8192 };
-    Renderer renderer = nullptr;
+    GrainReads::Steady steadyReads = nullptr;
     GrainWindow::Gains windowGains = nullptr;
 };
 
