@@ -91,7 +91,7 @@ namespace
         if (count <= 0)
             return;
 
-        detail::inFullGroups<4, maxGroups> (reads, count, [] (BlockRead* const* batch, int groups) {
+        detail::inFullGroups<4, maxGroups, 0> (reads, count, [] (BlockRead* const* batch, int groups, BlockRead* const*, int) {
             switch (groups)
             {
                 case 1: readAllpassGroups<V, 1> (batch); break;

@@ -89,15 +89,32 @@ namespace
             *reads[l]->state = state[l];
     }
 
-    // Groups of eight reads run their recursions in one loop, side by side.
-    template <int groups>
-    CORVANE_AVX2 void readAllpassGroups (BlockRead* const* reads) noexcept
+    // Groups of eight reads run their recursions in one loop, side by side,
+    // and up to four loose reads beside them, a sample at a time straight
+    // from their taps: a group padded for them would cost more (its
+    // transposes cost the same however few of its lanes are used).
+    template <int groups, int loose>
+    CORVANE_AVX2 void readAllpassGroups (BlockRead* const* reads, BlockRead* const* looseReads) noexcept
     {
         Lanes lanes[groups];
         for (int g = 0; g < groups; ++g)
             loadLanes (reads + 8 * g, lanes[g]);
 
+        constexpr int looseSlots = loose > 0 ? loose : 1;
+        float looseLocal[looseSlots][blockLength + 1];
+        const float* taps[looseSlots];
+        float* out[looseSlots];
+        float looseY[looseSlots], looseCoefficient[looseSlots];
+        for (int r = 0; r < loose; ++r)
+        {
+            taps[r] = detail::tapsOf (*looseReads[r], looseLocal[r]);
+            out[r] = looseReads[r]->out;
+            looseY[r] = *looseReads[r]->state;
+            looseCoefficient[r] = looseReads[r]->coefficient;
+        }
+
         for (int i = 0; i < blockLength; ++i)
+        {
             for (int g = 0; g < groups; ++g)
             {
                 // y = (x[newest - i] - y) * coefficient + x[newest + 1 - i], as the four-lane kernel.
@@ -105,9 +122,31 @@ namespace
                                             lanes[g].t[i]);
                 lanes[g].t[i] = lanes[g].y;
             }
+            for (int r = 0; r < loose; ++r)
+            {
+                // The same with t[j] = taps[1 - j].
+                looseY[r] = (taps[r][-i] - looseY[r]) * looseCoefficient[r] + taps[r][1 - i];
+                out[r][i] = looseY[r];
+            }
+        }
 
         for (int g = 0; g < groups; ++g)
             storeLanes (reads + 8 * g, lanes[g]);
+        for (int r = 0; r < loose; ++r)
+            *looseReads[r]->state = looseY[r];
+    }
+
+    template <int groups>
+    CORVANE_AVX2 void readAllpassGroups (BlockRead* const* reads, BlockRead* const* looseReads, int numLoose) noexcept
+    {
+        switch (numLoose)
+        {
+            case 0: readAllpassGroups<groups, 0> (reads, looseReads); break;
+            case 1: readAllpassGroups<groups, 1> (reads, looseReads); break;
+            case 2: readAllpassGroups<groups, 2> (reads, looseReads); break;
+            case 3: readAllpassGroups<groups, 3> (reads, looseReads); break;
+            default: readAllpassGroups<groups, 4> (reads, looseReads); break;
+        }
     }
 
     CORVANE_AVX2 void readAllpass (BlockRead* const* reads, int count) noexcept
@@ -115,6 +154,7 @@ namespace
         // Each step of a recursion waits for the one before: up to five
         // groups in flight keep the adder and multiplier busy meanwhile.
         constexpr int maxGroups = 5;
+        constexpr int maxLoose = 4;
         if (count <= 4)
         {
             // One register of four does as well.
@@ -122,14 +162,14 @@ namespace
             return;
         }
 
-        detail::inFullGroups<8, maxGroups> (reads, count, [] (BlockRead* const* batch, int groups) {
+        detail::inFullGroups<8, maxGroups, maxLoose> (reads, count, [] (BlockRead* const* batch, int groups, BlockRead* const* loose, int numLoose) {
             switch (groups)
             {
-                case 1: readAllpassGroups<1> (batch); break;
-                case 2: readAllpassGroups<2> (batch); break;
-                case 3: readAllpassGroups<3> (batch); break;
-                case 4: readAllpassGroups<4> (batch); break;
-                default: readAllpassGroups<5> (batch); break;
+                case 1: readAllpassGroups<1> (batch, loose, numLoose); break;
+                case 2: readAllpassGroups<2> (batch, loose, numLoose); break;
+                case 3: readAllpassGroups<3> (batch, loose, numLoose); break;
+                case 4: readAllpassGroups<4> (batch, loose, numLoose); break;
+                default: readAllpassGroups<5> (batch, loose, numLoose); break;
             }
         });
     }

@@ -22,28 +22,36 @@ inline const float* tapsOf (const BlockRead& r, float (&local)[BlockRead::length
     return local + n - 1;
 }
 
-// Runs run (batch, groups) over the reads (count > 0) in batches of up to
-// maxGroups groups of `lanes`; lanes past the last read repeat it into a
+// Runs run (batch, groups, loose, numLoose) over the reads (count > 0) in
+// batches of up to maxGroups groups of `lanes`. Where no more than maxLoose
+// reads are left over beyond the last full group, the last batch takes them
+// as loose reads (loose[0..numLoose)), which the kernel runs one by one
+// beside its groups. Otherwise lanes past the last read repeat it into a
 // scratch output and state, so that every group is full.
-template <int lanes, int maxGroups, typename Run>
+template <int lanes, int maxGroups, int maxLoose, typename Run>
 inline void inFullGroups (BlockRead* const* reads, int count, Run&& run) noexcept
 {
+    const int leftOver = count % lanes;
+    const int numLoose = leftOver <= maxLoose && count > leftOver ? leftOver : 0;
+    const int grouped = count - numLoose;
+
     float scratchOut[BlockRead::length];
     float scratchState = 0.0f;
-    BlockRead padding = *reads[count - 1];
+    BlockRead padding = *reads[grouped - 1];
     padding.out = scratchOut;
     padding.state = &scratchState;
 
-    for (int first = 0; first < count; first += lanes * maxGroups)
+    for (int first = 0; first < grouped; first += lanes * maxGroups)
     {
-        const int inBatch = std::min (count - first, lanes * maxGroups);
+        const int inBatch = std::min (grouped - first, lanes * maxGroups);
         const int groups = (inBatch + lanes - 1) / lanes;
         BlockRead* batch[lanes * maxGroups];
         for (int i = 0; i < inBatch; ++i)
             batch[i] = reads[first + i];
         for (int i = inBatch; i < lanes * groups; ++i)
             batch[i] = &padding;
-        run (batch, groups);
+        const bool last = first + inBatch == grouped;
+        run (batch, groups, reads + grouped, last ? numLoose : 0);
     }
 }
 
