@@ -90,28 +90,18 @@ namespace
     }
 
     // Groups of eight reads run their recursions in one loop, side by side,
-    // and up to four loose reads beside them, a sample at a time straight
-    // from their taps: a group padded for them would cost more (its
-    // transposes cost the same however few of its lanes are used).
-    template <int groups, int loose>
+    // and up to four loose reads beside them: a group padded for them would
+    // cost more (its transposes cost the same however few lanes it uses).
+    constexpr int maxLoose = 4;
+
+    template <int groups, int numLoose>
     CORVANE_AVX2 void readAllpassGroups (BlockRead* const* reads, BlockRead* const* looseReads) noexcept
     {
-        Lanes lanes[groups];
+        Lanes lanes[groups > 0 ? groups : 1];
         for (int g = 0; g < groups; ++g)
             loadLanes (reads + 8 * g, lanes[g]);
-
-        constexpr int looseSlots = loose > 0 ? loose : 1;
-        float looseLocal[looseSlots][blockLength + 1];
-        const float* taps[looseSlots];
-        float* out[looseSlots];
-        float looseY[looseSlots], looseCoefficient[looseSlots];
-        for (int r = 0; r < loose; ++r)
-        {
-            taps[r] = detail::tapsOf (*looseReads[r], looseLocal[r]);
-            out[r] = looseReads[r]->out;
-            looseY[r] = *looseReads[r]->state;
-            looseCoefficient[r] = looseReads[r]->coefficient;
-        }
+        typename detail::LooseReads<numLoose>::Copies copies;
+        detail::LooseReads<numLoose> loose (looseReads, copies);
 
         for (int i = 0; i < blockLength; ++i)
         {
@@ -122,23 +112,18 @@ namespace
                                             lanes[g].t[i]);
                 lanes[g].t[i] = lanes[g].y;
             }
-            for (int r = 0; r < loose; ++r)
-            {
-                // The same with t[j] = taps[1 - j].
-                looseY[r] = (taps[r][-i] - looseY[r]) * looseCoefficient[r] + taps[r][1 - i];
-                out[r][i] = looseY[r];
-            }
+            loose.step (i);
         }
 
         for (int g = 0; g < groups; ++g)
             storeLanes (reads + 8 * g, lanes[g]);
-        for (int r = 0; r < loose; ++r)
-            *looseReads[r]->state = looseY[r];
+        loose.finish (looseReads);
     }
 
     template <int groups>
     CORVANE_AVX2 void readAllpassGroups (BlockRead* const* reads, BlockRead* const* looseReads, int numLoose) noexcept
     {
+        static_assert (maxLoose == 4);
         switch (numLoose)
         {
             case 0: readAllpassGroups<groups, 0> (reads, looseReads); break;
@@ -154,11 +139,9 @@ namespace
         // Each step of a recursion waits for the one before: up to five
         // groups in flight keep the adder and multiplier busy meanwhile.
         constexpr int maxGroups = 5;
-        constexpr int maxLoose = 4;
-        if (count <= 4)
+        if (count <= maxLoose)
         {
-            // One register of four does as well.
-            DelayKernels::forSet (InstructionSet::sse2).readAllpass (reads, count);
+            readAllpassGroups<0> (reads, reads, count);
             return;
         }
 

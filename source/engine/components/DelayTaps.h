@@ -22,6 +22,52 @@ inline const float* tapsOf (const BlockRead& r, float (&local)[BlockRead::length
     return local + n - 1;
 }
 
+// `count` reads run one by one beside a kernel's groups of lanes, a sample
+// at a time straight from their taps: step (i) computes sample i of each, as
+// a lane does, y = (t[i + 1] - y) * coefficient + t[i]. The count is fixed
+// at compile time, so that the steps unroll into the groups' loop.
+template <int count>
+class LooseReads
+{
+public:
+    // Taps that wrap around a line are copied into `copies` (kept apart
+    // from the reads' state, so that the compiler keeps that in registers).
+    using Copies = float[count > 0 ? count : 1][BlockRead::length + 1];
+
+    LooseReads (BlockRead* const* reads, Copies& copies) noexcept
+    {
+        for (int r = 0; r < count; ++r)
+        {
+            taps[r] = tapsOf (*reads[r], copies[r]);
+            out[r] = reads[r]->out;
+            y[r] = *reads[r]->state;
+            coefficient[r] = reads[r]->coefficient;
+        }
+    }
+
+    void step (int i) noexcept
+    {
+        for (int r = 0; r < count; ++r)
+        {
+            // t[j] = taps[1 - j]
+            y[r] = (taps[r][-i] - y[r]) * coefficient[r] + taps[r][1 - i];
+            out[r][i] = y[r];
+        }
+    }
+
+    void finish (BlockRead* const* reads) const noexcept
+    {
+        for (int r = 0; r < count; ++r)
+            *reads[r]->state = y[r];
+    }
+
+private:
+    static constexpr int slots = count > 0 ? count : 1;
+    const float* taps[slots];
+    float* out[slots];
+    float y[slots], coefficient[slots];
+};
+
 // Runs run (batch, groups, loose, numLoose) over the reads (count > 0) in
 // batches of up to maxGroups groups of `lanes`. Where no more than maxLoose
 // reads are left over beyond the last full group, the last batch takes them
