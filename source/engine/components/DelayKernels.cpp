@@ -61,43 +61,67 @@ namespace
     }
 
     // Groups of four reads run their recursions in one loop: each group's
-    // chain waits on every step, the groups side by side do not.
-    template <typename V, int groups>
-    void readAllpassGroups (BlockRead* const* reads) noexcept
+    // chain waits on every step, the groups side by side do not. Up to
+    // maxLoose reads left over run loose beside them (DelayTaps.h).
+    constexpr int maxLoose = 2;
+
+    template <typename V, int groups, int numLoose>
+    void readAllpassGroups (BlockRead* const* reads, BlockRead* const* looseReads) noexcept
     {
-        Lanes<V> lanes[groups];
+        Lanes<V> lanes[groups > 0 ? groups : 1];
         for (int g = 0; g < groups; ++g)
             loadLanes (reads + 4 * g, lanes[g]);
+        typename detail::LooseReads<numLoose>::Copies copies;
+        detail::LooseReads<numLoose> loose (looseReads, copies);
 
 #if defined(__GNUC__) && ! defined(__clang__)
     #pragma GCC unroll 16
 #endif
         for (int i = 0; i < blockLength; ++i)
+        {
             for (int g = 0; g < groups; ++g)
             {
                 // y = (x[newest - i] - y) * coefficient + x[newest + 1 - i]; t[i] is done with, so it takes y.
                 lanes[g].y = (lanes[g].t[i + 1] - lanes[g].y) * lanes[g].coefficient + lanes[g].t[i];
                 lanes[g].t[i] = lanes[g].y;
             }
+            loose.step (i);
+        }
 
         for (int g = 0; g < groups; ++g)
             storeLanes (reads + 4 * g, lanes[g]);
+        loose.finish (looseReads);
+    }
+
+    template <typename V, int groups>
+    void readAllpassGroups (BlockRead* const* reads, BlockRead* const* looseReads, int numLoose) noexcept
+    {
+        static_assert (maxLoose == 2);
+        switch (numLoose)
+        {
+            case 0: readAllpassGroups<V, groups, 0> (reads, looseReads); break;
+            case 1: readAllpassGroups<V, groups, 1> (reads, looseReads); break;
+            default: readAllpassGroups<V, groups, 2> (reads, looseReads); break;
+        }
     }
 
     template <typename V>
     void readAllpass (BlockRead* const* reads, int count) noexcept
     {
         constexpr int maxGroups = 4;
-        if (count <= 0)
+        if (count <= maxLoose)
+        {
+            readAllpassGroups<V, 0> (reads, reads, count);
             return;
+        }
 
-        detail::inFullGroups<4, maxGroups, 0> (reads, count, [] (BlockRead* const* batch, int groups, BlockRead* const*, int) {
+        detail::inFullGroups<4, maxGroups, maxLoose> (reads, count, [] (BlockRead* const* batch, int groups, BlockRead* const* loose, int numLoose) {
             switch (groups)
             {
-                case 1: readAllpassGroups<V, 1> (batch); break;
-                case 2: readAllpassGroups<V, 2> (batch); break;
-                case 3: readAllpassGroups<V, 3> (batch); break;
-                default: readAllpassGroups<V, 4> (batch); break;
+                case 1: readAllpassGroups<V, 1> (batch, loose, numLoose); break;
+                case 2: readAllpassGroups<V, 2> (batch, loose, numLoose); break;
+                case 3: readAllpassGroups<V, 3> (batch, loose, numLoose); break;
+                default: readAllpassGroups<V, 4> (batch, loose, numLoose); break;
             }
         });
     }
