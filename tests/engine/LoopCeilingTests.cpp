@@ -57,3 +57,40 @@ TEST (LoopCeiling, ValuesThatAreNotFiniteStayNotFiniteForTheGuard)
                      std::numeric_limits<float>::quiet_NaN() })
         EXPECT_FALSE (std::isfinite (ceiling.bend (x))) << x;
 }
+
+TEST (LoopCeiling, ABlockIsBentOnlyWhenOneOfItsSamplesLiesAboveTheKnee)
+{
+    // A NaN never counts as above the knee; wherever the block is bent, each
+    // sample goes through bend (a NaN stays NaN, samples below keep their bits).
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* why;
+        int at;       // where the odd sample goes
+        float value;
+        bool bent;
+    };
+    const Case cases[] = {
+        { "a NaN alone leaves the block as it is", 7, nan, false },
+        { "the knee itself is not above it", 15, -1.25f, false },
+        { "one sample above the knee, first", 0, 1.5f, true },
+        { "one sample above the knee, last", 15, -3.0f, true },
+    };
+    for (const auto& c : cases)
+    {
+        std::array<float, 16> block {};
+        for (size_t k = 0; k < block.size(); ++k)
+            block[k] = (k % 2 == 0 ? 0.5f : -0.75f);
+        block[(size_t) c.at] = c.value;
+        if (c.bent)
+            block[3] = nan;
+        const auto before = block;
+        ceiling.apply (block.data(), (int) block.size());
+        for (size_t k = 0; k < block.size(); ++k)
+        {
+            const float expected = c.bent ? ceiling.bend (before[k]) : before[k];
+            EXPECT_TRUE (sameBits (block[k], expected) || (std::isnan (block[k]) && std::isnan (expected))) << c.why << ", sample " << k;
+        }
+        EXPECT_EQ (c.bent, ! sameBits (block[(size_t) c.at], before[(size_t) c.at])) << c.why;
+    }
+}

@@ -32,10 +32,13 @@ struct LoopCeiling
 
     void apply (float* v, int n) const noexcept
     {
-        float peak = 0.0f;
+        // Whether any sample lies above the knee (a NaN does not), counted
+        // rather than chained through a running maximum, so that the
+        // compiler checks four samples at a time.
+        int above = 0;
         for (int k = 0; k < n; ++k)
-            peak = std::max (peak, std::abs (v[k]));
-        if (peak <= knee)
+            above += std::abs (v[k]) > knee ? 1 : 0;
+        if (above == 0)
             return;
         for (int k = 0; k < n; ++k)
             v[k] = bend (v[k]);
