@@ -132,17 +132,7 @@ private:
 };
 
 std::vector<InstructionSet> availableSets() { return corvane::test::availableInstructionSets(); }
-
-const char* nameOf (InstructionSet set)
-{
-    switch (set)
-    {
-        case InstructionSet::plain: return "plain";
-        case InstructionSet::sse2: return "sse2";
-        case InstructionSet::avx2: return "avx2";
-    }
-    return "?";
-}
+using corvane::test::nameOf;
 } // namespace
 
 TEST (PitchShifter, WindowJitterAndBaseDelayInSamples)

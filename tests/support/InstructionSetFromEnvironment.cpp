@@ -13,15 +13,29 @@
 namespace corvane::test
 {
 
+namespace
+{
+const struct
+{
+    const char* name;
+    InstructionSet set;
+} namedSets[] = { { "plain", InstructionSet::plain }, { "sse2", InstructionSet::sse2 }, { "avx2", InstructionSet::avx2 } };
+} // namespace
+
+const char* nameOf (InstructionSet set)
+{
+    for (const auto& s : namedSets)
+        if (s.set == set)
+            return s.name;
+    return "?";
+}
+
 std::optional<InstructionSet> instructionSetFromEnvironment()
 {
     const char* name = std::getenv ("CORVANE_INSTRUCTION_SET");
     if (name == nullptr)
         return std::nullopt;
-    const struct { const char* name; InstructionSet set; } sets[] = {
-        { "plain", InstructionSet::plain }, { "sse2", InstructionSet::sse2 }, { "avx2", InstructionSet::avx2 }
-    };
-    for (const auto& s : sets)
+    for (const auto& s : namedSets)
         if (std::strcmp (name, s.name) == 0)
             return s.set;
     std::fprintf (stderr, "CORVANE_INSTRUCTION_SET=%s names no instruction set (plain, sse2, avx2)\n", name);

@@ -16,4 +16,7 @@ std::optional<InstructionSet> instructionSetFromEnvironment();
 // Every set this machine runs, plain first.
 std::vector<InstructionSet> availableInstructionSets();
 
+// plain, sse2 or avx2, as CORVANE_INSTRUCTION_SET names them.
+const char* nameOf (InstructionSet set);
+
 } // namespace corvane::test
