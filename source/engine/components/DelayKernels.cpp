@@ -109,6 +109,8 @@ namespace
     void readAllpass (BlockRead* const* reads, int count) noexcept
     {
         constexpr int maxGroups = 4;
+        if (count <= 0)
+            return;
         if (count <= maxLoose)
         {
             readAllpassGroups<V, 0> (reads, reads, count);

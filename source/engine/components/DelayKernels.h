@@ -57,8 +57,9 @@ struct DelayKernels
 
 namespace detail
 {
-    // Eight lines to a register for the reads and the feeds, the rest as SSE2
-    // (DelayKernelsAvx2.cpp; only where the processor has AVX2).
+    // Eight lines to a register for the allpass reads, eight samples at a
+    // time for the linear reads and the feeds (DelayKernelsAvx2.cpp; only
+    // where the processor has AVX2).
     const DelayKernels& avx2DelayKernels() noexcept;
 } // namespace detail
 

@@ -139,6 +139,8 @@ namespace
         // Each step of a recursion waits for the one before: up to five
         // groups in flight keep the adder and multiplier busy meanwhile.
         constexpr int maxGroups = 5;
+        if (count <= 0)
+            return;
         if (count <= maxLoose)
         {
             readAllpassGroups<0> (reads, reads, count);
