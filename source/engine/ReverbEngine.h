@@ -168,8 +168,21 @@ private:
     void monoBlockStep (const FlowDescription& flow) noexcept;
     void stereoInputStage() noexcept;
     void monoInputStage() noexcept;
-    void stereoConditioning() noexcept;
+    void stereoConditioning() noexcept { (this->*pairedFilters.conditioning)(); }
     void monoConditioning() noexcept;
+    void stereoDeEmphasis (Block& left, Block& right) noexcept { (this->*pairedFilters.deEmphasis) (left, right); }
+    // The left and right channels' filters run as the two lanes of a vector,
+    // instantiated for the engine's set.
+    struct PairedFilters
+    {
+        void (ReverbEngine::*conditioning)() noexcept;
+        void (ReverbEngine::*deEmphasis) (Block& left, Block& right) noexcept;
+    };
+    static PairedFilters pairedFiltersFor (InstructionSet set) noexcept;
+    template <typename V>
+    void stereoConditioningAsPair() noexcept;
+    template <typename V>
+    void stereoDeEmphasisAsPair (Block& left, Block& right) noexcept;
     // A network the block step runs, and whether its stages read linearly.
     struct NetworkRead
     {
@@ -256,6 +269,7 @@ private:
     // Members in construction order.
     InstructionSet instructionSet;
     FrameKernels kernels = frameKernelsFor (instructionSet); // the frame's and the glue's, for instructionSet
+    PairedFilters pairedFilters = pairedFiltersFor (instructionSet);
     std::array<EngineParameter, numParameters> parameters;
     FirstOrderSection lowCutLeft, lowCutRight;
     std::array<PitchShifter, 2> pitchShifters;

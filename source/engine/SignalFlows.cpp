@@ -119,13 +119,29 @@ void ReverbEngine::monoInputStage() noexcept
     denormalBiasLeft = -denormalBiasLeft;
 }
 
-// Low cut, high cut and pre-emphasis, run together on both channels so that
-// their six recursions overlap.
-void ReverbEngine::stereoConditioning() noexcept
+// Low cut, high cut and pre-emphasis in one pass, both channels in one
+// vector, so that the three recursions overlap.
+template <typename V>
+void ReverbEngine::stereoConditioningAsPair() noexcept
 {
-    runSideBySide (workLeft.data(), workRight.data(), blockLength,
-                   FilterChain (lowCutLeft.stepper(), highCutLeft.stepper (highCutCoefficient), preEmphasis[0].stepper()),
-                   FilterChain (lowCutRight.stepper(), highCutRight.stepper (highCutCoefficient), preEmphasis[1].stepper()));
+    runAsPair<V> (workLeft.data(), workRight.data(), blockLength,
+                  FilterChain (FirstOrderSection::PairStepper<V> (lowCutLeft, lowCutRight),
+                               OnePoleLowpass::PairStepper<V> (highCutLeft, highCutRight, highCutCoefficient),
+                               FirstOrderSection::PairStepper<V> (preEmphasis[0], preEmphasis[1])));
+}
+
+template <typename V>
+void ReverbEngine::stereoDeEmphasisAsPair (Block& left, Block& right) noexcept
+{
+    runAsPair<V> (left.data(), right.data(), blockLength, FirstOrderSection::PairStepper<V> (deEmphasis[0], deEmphasis[1]));
+}
+
+ReverbEngine::PairedFilters ReverbEngine::pairedFiltersFor (InstructionSet set) noexcept
+{
+    return withFloat4 (set, [] (auto tag) -> PairedFilters {
+        using V = typename decltype (tag)::type;
+        return { &ReverbEngine::stereoConditioningAsPair<V>, &ReverbEngine::stereoDeEmphasisAsPair<V> };
+    });
 }
 
 void ReverbEngine::monoConditioning() noexcept
@@ -187,7 +203,7 @@ void ReverbEngine::stereoBlockStep (const FlowDescription& flow) noexcept
         networks[(size_t) stage.network].endBlock (in.data(), (stage.lastOfSide ? channel (stage.side) : in).data());
     }
 
-    runSideBySide (left.data(), right.data(), blockLength, deEmphasis[0].stepper(), deEmphasis[1].stepper());
+    stereoDeEmphasis (left, right);
 
     runDelays (taps.data(), tapSteps.data(), numBeforeTap, linearReads);
     stageLeft = left;
@@ -240,7 +256,7 @@ void ReverbEngine::monoBlockStep (const FlowDescription& flow) noexcept
 
     networks[(size_t) mono.outputLeft].endBlock (workTemp.data(), stageLeft.data());
     networks[(size_t) mono.outputRight].endBlock (workTemp.data(), stageRight.data());
-    runSideBySide (stageLeft.data(), stageRight.data(), blockLength, deEmphasis[0].stepper(), deEmphasis[1].stepper());
+    stereoDeEmphasis (stageLeft, stageRight);
 }
 
 } // namespace corvane

@@ -6,8 +6,11 @@
 #include "engine/components/OnePoleLowpass.h"
 #include "engine/components/RandomSource.h"
 
+#include "support/InstructionSetFromEnvironment.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -76,6 +79,16 @@ struct Channel
 
     auto chain (float c) { return FilterChain (lowCut.stepper(), highCut.stepper (c), emphasis.stepper()); }
 
+    // Both channels' conditioning as the lanes of the vector type of `tag`.
+    template <typename Tag>
+    static auto pairChain (Tag, Channel& left, Channel& right, float c)
+    {
+        using V = typename Tag::type;
+        return FilterChain (FirstOrderSection::PairStepper<V> (left.lowCut, right.lowCut),
+                            OnePoleLowpass::PairStepper<V> (left.highCut, right.highCut, c),
+                            FirstOrderSection::PairStepper<V> (left.emphasis, right.emphasis));
+    }
+
     void expectSameStates (const Channel& other, const std::string& where) const
     {
         EXPECT_TRUE (sameBits (lowCut.getState(), other.lowCut.getState())) << where << ": low cut state";
@@ -83,36 +96,48 @@ struct Channel
         EXPECT_TRUE (sameBits (emphasis.getState(), other.emphasis.getState())) << where << ": emphasis state";
     }
 };
+
+// Runs a pair chain over left and right as the engine's set `set` does.
+template <typename MakeChain>
+void runAsPairIn (InstructionSet set, float* left, float* right, MakeChain makeChain)
+{
+    withFloat4 (set, [&] (auto tag) {
+        using V = typename decltype (tag)::type;
+        runAsPair<V> (left, right, blockLength, makeChain (tag));
+    });
+}
 } // namespace
 
-TEST (FilterChain, TwoChannelsSideBySideEqualTheComponentsBlockByBlock)
+TEST (FilterChain, TwoChannelsAsAPairEqualTheComponentsBlockByBlock)
 {
-    for (const auto& c : coefficientSets)
-    {
-        Channel separateLeft (c), separateRight (c), fusedLeft (c), fusedRight (c);
-        auto expectedLeft = testSignal (1), expectedRight = testSignal (2);
-        auto left = expectedLeft, right = expectedRight;
-
-        for (int b = 0; b < numBlocks; ++b)
+    for (auto set : test::availableInstructionSets())
+        for (const auto& c : coefficientSets)
         {
-            float* el = expectedLeft.data() + b * blockLength;
-            float* er = expectedRight.data() + b * blockLength;
-            separateLeft.lowCut.processBlock (el, blockLength);
-            separateRight.lowCut.processBlock (er, blockLength);
-            separateLeft.highCut.processBlock (el, blockLength, c.highCut);
-            separateRight.highCut.processBlock (er, blockLength, c.highCut);
-            separateLeft.emphasis.processBlock (el, blockLength);
-            separateRight.emphasis.processBlock (er, blockLength);
+            Channel separateLeft (c), separateRight (c), fusedLeft (c), fusedRight (c);
+            auto expectedLeft = testSignal (1), expectedRight = testSignal (2);
+            auto left = expectedLeft, right = expectedRight;
 
-            runSideBySide (left.data() + b * blockLength, right.data() + b * blockLength, blockLength,
-                           fusedLeft.chain (c.highCut), fusedRight.chain (c.highCut));
+            for (int b = 0; b < numBlocks; ++b)
+            {
+                float* el = expectedLeft.data() + b * blockLength;
+                float* er = expectedRight.data() + b * blockLength;
+                separateLeft.lowCut.processBlock (el, blockLength);
+                separateRight.lowCut.processBlock (er, blockLength);
+                separateLeft.highCut.processBlock (el, blockLength, c.highCut);
+                separateRight.highCut.processBlock (er, blockLength, c.highCut);
+                separateLeft.emphasis.processBlock (el, blockLength);
+                separateRight.emphasis.processBlock (er, blockLength);
+
+                runAsPairIn (set, left.data() + b * blockLength, right.data() + b * blockLength,
+                             [&] (auto tag) { return Channel::pairChain (tag, fusedLeft, fusedRight, c.highCut); });
+            }
+
+            const std::string where = std::string (test::nameOf (set)) + ", " + c.name;
+            EXPECT_TRUE (sameBits (left, expectedLeft)) << where << ": left";
+            EXPECT_TRUE (sameBits (right, expectedRight)) << where << ": right";
+            fusedLeft.expectSameStates (separateLeft, where + ", left");
+            fusedRight.expectSameStates (separateRight, where + ", right");
         }
-
-        EXPECT_TRUE (sameBits (left, expectedLeft)) << c.name << ": left";
-        EXPECT_TRUE (sameBits (right, expectedRight)) << c.name << ": right";
-        fusedLeft.expectSameStates (separateLeft, std::string (c.name) + ", left");
-        fusedRight.expectSameStates (separateRight, std::string (c.name) + ", right");
-    }
 }
 
 TEST (FilterChain, OneChannelInPlaceEqualsTheComponents)
@@ -138,17 +163,10 @@ TEST (FilterChain, OneChannelInPlaceEqualsTheComponents)
     }
 }
 
-TEST (FilterChain, SectionPairsSideBySideEqualTheSectionsOneAfterTheOther)
+// As the de-emphasis runs: one section per channel.
+TEST (FilterChain, SectionPairsEqualTheSectionsOneAfterTheOther)
 {
-    // As the de-emphasis runs: one section per channel, or, when both
-    // blocks are the same, both sections over that one block in turn.
-    struct Case
-    {
-        const char* name;
-        bool sameBlock;
-    };
-    for (const Case& k : { Case { "two blocks", false }, Case { "one block for both", true } })
-    {
+    for (auto set : test::availableInstructionSets())
         for (const auto& c : coefficientSets)
         {
             FirstOrderSection separate[2], fused[2];
@@ -159,26 +177,23 @@ TEST (FilterChain, SectionPairsSideBySideEqualTheSectionsOneAfterTheOther)
             }
             auto expectedLeft = testSignal (4), expectedRight = testSignal (5);
             auto left = expectedLeft, right = expectedRight;
-            float* const l = left.data();
-            float* const r = k.sameBlock ? left.data() : right.data();
-            float* const el = expectedLeft.data();
-            float* const er = k.sameBlock ? expectedLeft.data() : expectedRight.data();
 
             for (int b = 0; b < numBlocks; ++b)
             {
                 const int at = b * blockLength;
-                separate[0].processBlock (el + at, blockLength);
-                separate[1].processBlock (er + at, blockLength);
-                runSideBySide (l + at, r + at, blockLength, fused[0].stepper(), fused[1].stepper());
+                separate[0].processBlock (expectedLeft.data() + at, blockLength);
+                separate[1].processBlock (expectedRight.data() + at, blockLength);
+                runAsPairIn (set, left.data() + at, right.data() + at, [&] (auto tag) {
+                    return FirstOrderSection::PairStepper<typename decltype (tag)::type> (fused[0], fused[1]);
+                });
             }
 
-            const std::string where = std::string (k.name) + ", " + c.name;
+            const std::string where = std::string (test::nameOf (set)) + ", " + c.name;
             EXPECT_TRUE (sameBits (left, expectedLeft)) << where;
             EXPECT_TRUE (sameBits (right, expectedRight)) << where;
             for (int i = 0; i < 2; ++i)
                 EXPECT_TRUE (sameBits (fused[i].getState(), separate[i].getState())) << where << ", section " << i;
         }
-    }
 }
 
 TEST (FilterChain, BranchEqualsACopyRunThroughTheSecondFilter)
@@ -231,5 +246,19 @@ TEST (FilterChain, NonFiniteSamplesTakeTheSamePathAsInTheComponents)
         }
         EXPECT_TRUE (sameBits (signal, expected)) << special;
         fused.expectSameStates (separate, std::to_string (special));
+
+        // The same channel as one lane of a pair, beside a finite one.
+        for (auto set : test::availableInstructionSets())
+        {
+            Channel pairedLeft (c), pairedRight (c);
+            auto left = testSignal (8), right = testSignal (7);
+            right[20] = special;
+            for (int b = 0; b < 4; ++b)
+                runAsPairIn (set, left.data() + b * blockLength, right.data() + b * blockLength,
+                             [&] (auto tag) { return Channel::pairChain (tag, pairedLeft, pairedRight, c.highCut); });
+            const std::string where = std::string (test::nameOf (set)) + ", " + std::to_string (special) + " in a pair";
+            EXPECT_TRUE (std::equal (right.begin(), right.begin() + 4 * blockLength, expected.begin(), [] (float x, float y) { return sameBits (x, y); })) << where;
+            pairedRight.expectSameStates (separate, where);
+        }
     }
 }

@@ -7,9 +7,11 @@
 //
 // A stepper is any filter's Stepper (FirstOrderSection::Stepper,
 // OnePoleLowpass::Stepper) or a FilterChain of them: it computes one output
-// from one input and hands its state back on save(). Every filter sees the
-// same inputs and does the same arithmetic as its own processBlock, so the
-// result is the same to the bit.
+// from one input and hands its state back on save(). A pair stepper does the
+// same for the left and right filters at once, a sample of each channel in
+// the two low lanes of a vector. Every filter sees the same inputs and does
+// the same arithmetic as its own processBlock, so the result is the same to
+// the bit.
 //
 // The runners below take the steppers by reference and work on local
 // copies: no store to a block can alias a local, so the compiler keeps every
@@ -27,7 +29,8 @@ class FilterChain
 public:
     explicit FilterChain (Steppers... s) noexcept : stages (s...) {}
 
-    float operator() (float x) noexcept
+    template <typename Sample>
+    Sample operator() (Sample x) noexcept
     {
         std::apply ([&x] (auto&... stage) { ((x = stage (x)), ...); }, stages);
         return x;
@@ -71,34 +74,19 @@ void runAndBranch (float* v, float* branch, int n, const First& firstSteppers, c
     second.save();
 }
 
-// Runs `leftChain` over left[0..n) and `rightChain` over right[0..n) in
-// place, a sample of each in turn, and saves both: the same as running the
-// left chain over its block and then the right one over its block. The
-// blocks must be the same or not overlap at all; the same block (one signal
-// through both chains) is run one chain after the other.
-template <typename LeftChain, typename RightChain>
-void runSideBySide (float* left, float* right, int n, const LeftChain& leftSteppers,
-                    const RightChain& rightSteppers) noexcept
+// Runs a chain of pair steppers (FirstOrderSection::PairStepper,
+// OnePoleLowpass::PairStepper) over left[0..n) and right[0..n) in place,
+// both channels as the two low lanes of a vector V, and saves it: one
+// instruction does each step for both channels, with each channel's own
+// arithmetic, so the result is that of running each channel's filters over
+// its block. left and right are different blocks.
+template <typename V, typename PairChain>
+void runAsPair (float* left, float* right, int n, const PairChain& steppers) noexcept
 {
-    if (left == right)
-    {
-        runInPlace (left, n, leftSteppers);
-        runInPlace (right, n, rightSteppers);
-        return;
-    }
-
-    LeftChain leftChain = leftSteppers;
-    RightChain rightChain = rightSteppers;
-
+    PairChain chain = steppers;
     for (int k = 0; k < n; ++k)
-    {
-        const float l = left[k];
-        const float r = right[k];
-        left[k] = leftChain (l);
-        right[k] = rightChain (r);
-    }
-    leftChain.save();
-    rightChain.save();
+        chain (V::pair (left + k, right + k)).storePair (left + k, right + k);
+    chain.save();
 }
 
 } // namespace corvane

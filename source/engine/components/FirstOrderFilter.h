@@ -68,6 +68,40 @@ public:
 
     Stepper stepper() noexcept { return Stepper (*this); }
 
+    // Two sections, one per channel, stepped as the two low lanes of a
+    // vector V (the other two stay 0): per lane exactly the Stepper's
+    // arithmetic, one instruction for both channels (see runAsPair).
+    template <typename V>
+    class PairStepper
+    {
+    public:
+        PairStepper (FirstOrderSection& l, FirstOrderSection& r) noexcept
+            : left (l), right (r), a1 (lanes (l.a1, r.a1)), b0 (lanes (l.b0, r.b0)), b1 (lanes (l.b1, r.b1)),
+              state (lanes (l.state, r.state))
+        {
+        }
+
+        V operator() (V x) noexcept
+        {
+            const V y = b0 * x + state;
+            state = b1 * x - a1 * y;
+            return y;
+        }
+
+        void save() const noexcept
+        {
+            left.state = state[0];
+            right.state = state[1];
+        }
+
+    private:
+        static V lanes (float l, float r) noexcept { return V::set (l, r, 0.0f, 0.0f); }
+
+        FirstOrderSection& left;
+        FirstOrderSection& right;
+        V a1, b0, b1, state;
+    };
+
     float getA1() const noexcept { return a1; }
     float getB0() const noexcept { return b0; }
     float getB1() const noexcept { return b1; }

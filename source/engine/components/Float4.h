@@ -79,6 +79,8 @@ struct PlainFloat4
     static PlainFloat4 loadReversed (const float* p) noexcept { return { { p[3], p[2], p[1], p[0] } }; }
     static PlainFloat4 broadcast (float x) noexcept { return { { x, x, x, x } }; }
     static PlainFloat4 set (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
+    // Lanes *a, *b, 0, 0: a sample of each of two channels.
+    static PlainFloat4 pair (const float* a, const float* b) noexcept { return { { *a, *b, 0.0f, 0.0f } }; }
 
     void store (float* p) const noexcept
     {
@@ -89,6 +91,12 @@ struct PlainFloat4
     {
         for (int i = 0; i < 4; ++i)
             p[3 - i] = lane[i];
+    }
+    // The two low lanes back to their channels.
+    void storePair (float* a, float* b) const noexcept
+    {
+        *a = lane[0];
+        *b = lane[1];
     }
     float operator[] (int i) const noexcept { return lane[i]; }
 
@@ -173,9 +181,15 @@ struct SseFloat4
     static SseFloat4 loadReversed (const float* p) noexcept { return { _mm_shuffle_ps (_mm_loadu_ps (p), _mm_loadu_ps (p), _MM_SHUFFLE (0, 1, 2, 3)) }; }
     static SseFloat4 broadcast (float x) noexcept { return { _mm_set1_ps (x) }; }
     static SseFloat4 set (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
+    static SseFloat4 pair (const float* a, const float* b) noexcept { return { _mm_unpacklo_ps (_mm_load_ss (a), _mm_load_ss (b)) }; }
 
     void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
     void storeReversed (float* p) const noexcept { _mm_storeu_ps (p, _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3))); }
+    void storePair (float* a, float* b) const noexcept
+    {
+        _mm_store_ss (a, v);
+        _mm_store_ss (b, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
     float operator[] (int i) const noexcept
     {
         float lanes[4];

@@ -52,6 +52,40 @@ public:
 
     Stepper stepper (float c) noexcept { return Stepper (*this, c); }
 
+    // Two filters with coefficient c, one per channel, stepped as the two
+    // low lanes of a vector V (the other two stay 0): per lane exactly the
+    // Stepper's arithmetic (see runAsPair).
+    template <typename V>
+    class PairStepper
+    {
+    public:
+        PairStepper (OnePoleLowpass& l, OnePoleLowpass& r, float coefficient) noexcept
+            : left (l), right (r), c (lanes (coefficient, coefficient)),
+              d (lanes (1.0f - coefficient, 1.0f - coefficient)), y (lanes (l.state, r.state))
+        {
+        }
+
+        V operator() (V x) noexcept
+        {
+            const V scaled = c * x;
+            y = y * d + scaled;
+            return y;
+        }
+
+        void save() const noexcept
+        {
+            left.state = y[0];
+            right.state = y[1];
+        }
+
+    private:
+        static V lanes (float l, float r) noexcept { return V::set (l, r, 0.0f, 0.0f); }
+
+        OnePoleLowpass& left;
+        OnePoleLowpass& right;
+        V c, d, y;
+    };
+
     void clearState() noexcept { state = 0.0f; }
     float getState() const noexcept { return state; }
 
