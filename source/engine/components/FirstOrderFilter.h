@@ -76,8 +76,8 @@ public:
     {
     public:
         PairStepper (FirstOrderSection& l, FirstOrderSection& r) noexcept
-            : left (l), right (r), a1 (lanes (l.a1, r.a1)), b0 (lanes (l.b0, r.b0)), b1 (lanes (l.b1, r.b1)),
-              state (lanes (l.state, r.state))
+            : left (l), right (r), a1 (V::pair (l.a1, r.a1)), b0 (V::pair (l.b0, r.b0)), b1 (V::pair (l.b1, r.b1)),
+              state (V::pair (l.state, r.state))
         {
         }
 
@@ -95,8 +95,6 @@ public:
         }
 
     private:
-        static V lanes (float l, float r) noexcept { return V::set (l, r, 0.0f, 0.0f); }
-
         FirstOrderSection& left;
         FirstOrderSection& right;
         V a1, b0, b1, state;

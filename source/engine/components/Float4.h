@@ -79,8 +79,9 @@ struct PlainFloat4
     static PlainFloat4 loadReversed (const float* p) noexcept { return { { p[3], p[2], p[1], p[0] } }; }
     static PlainFloat4 broadcast (float x) noexcept { return { { x, x, x, x } }; }
     static PlainFloat4 set (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
-    // Lanes *a, *b, 0, 0: a sample of each of two channels.
-    static PlainFloat4 pair (const float* a, const float* b) noexcept { return { { *a, *b, 0.0f, 0.0f } }; }
+    // Lanes a, b, 0, 0: a value of each of two channels.
+    static PlainFloat4 pair (float a, float b) noexcept { return { { a, b, 0.0f, 0.0f } }; }
+    static PlainFloat4 pair (const float* a, const float* b) noexcept { return pair (*a, *b); }
 
     void store (float* p) const noexcept
     {
@@ -181,6 +182,7 @@ struct SseFloat4
     static SseFloat4 loadReversed (const float* p) noexcept { return { _mm_shuffle_ps (_mm_loadu_ps (p), _mm_loadu_ps (p), _MM_SHUFFLE (0, 1, 2, 3)) }; }
     static SseFloat4 broadcast (float x) noexcept { return { _mm_set1_ps (x) }; }
     static SseFloat4 set (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
+    static SseFloat4 pair (float a, float b) noexcept { return set (a, b, 0.0f, 0.0f); }
     static SseFloat4 pair (const float* a, const float* b) noexcept { return { _mm_unpacklo_ps (_mm_load_ss (a), _mm_load_ss (b)) }; }
 
     void store (float* p) const noexcept { _mm_storeu_ps (p, v); }

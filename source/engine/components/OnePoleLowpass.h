@@ -60,8 +60,8 @@ public:
     {
     public:
         PairStepper (OnePoleLowpass& l, OnePoleLowpass& r, float coefficient) noexcept
-            : left (l), right (r), c (lanes (coefficient, coefficient)),
-              d (lanes (1.0f - coefficient, 1.0f - coefficient)), y (lanes (l.state, r.state))
+            : left (l), right (r), c (V::pair (coefficient, coefficient)),
+              d (V::pair (1.0f - coefficient, 1.0f - coefficient)), y (V::pair (l.state, r.state))
         {
         }
 
@@ -79,8 +79,6 @@ public:
         }
 
     private:
-        static V lanes (float l, float r) noexcept { return V::set (l, r, 0.0f, 0.0f); }
-
         OnePoleLowpass& left;
         OnePoleLowpass& right;
         V c, d, y;
