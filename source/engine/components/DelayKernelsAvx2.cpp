@@ -72,6 +72,16 @@ namespace
 
     CORVANE_AVX2 inline void storeLanes (BlockRead* const* reads, const Lanes& lanes) noexcept
     {
+        // Vector stores may alias anything, so pointers read from the reads
+        // after the first store would be loaded again for every store.
+        float* out[8];
+        float* state[8];
+        for (int l = 0; l < 8; ++l)
+        {
+            out[l] = reads[l]->out;
+            state[l] = reads[l]->state;
+        }
+
         // The outputs went back into t[0..15]; turn the columns into rows again.
         for (int c = 0; c < chunks; ++c)
         {
@@ -79,14 +89,14 @@ namespace
             transposeHalves (r[0], r[1], r[2], r[3]);
             for (int m = 0; m < 4; ++m)
             {
-                _mm_storeu_ps (reads[m]->out + 4 * c, _mm256_castps256_ps128 (r[m]));
-                _mm_storeu_ps (reads[m + 4]->out + 4 * c, _mm256_extractf128_ps (r[m], 1));
+                _mm_storeu_ps (out[m] + 4 * c, _mm256_castps256_ps128 (r[m]));
+                _mm_storeu_ps (out[m + 4] + 4 * c, _mm256_extractf128_ps (r[m], 1));
             }
         }
-        float state[8];
-        _mm256_storeu_ps (state, lanes.y);
+        alignas (32) float y[8];
+        _mm256_store_ps (y, lanes.y);
         for (int l = 0; l < 8; ++l)
-            *reads[l]->state = state[l];
+            *state[l] = y[l];
     }
 
     // Groups of eight reads run their recursions in one loop, side by side,
