@@ -187,10 +187,14 @@ namespace
                 x[h] = y;
             }
 
-            if (stage.writeIndex >= blockLength - 1 && stage.writeIndex <= stage.mask)
+            // Held apart from the stage: after the first vector store the
+            // compiler would load them again.
+            float* const memory = stage.memory;
+            const std::int64_t writeIndex = stage.writeIndex;
+            if (writeIndex >= blockLength - 1 && writeIndex <= stage.mask)
             {
                 for (int h = 0; h < 2; ++h)
-                    _mm256_storeu_ps (stage.memory + stage.writeIndex - 7 - 8 * h, _mm256_permutevar8x32_ps (w[h], reversed));
+                    _mm256_storeu_ps (memory + writeIndex - 7 - 8 * h, _mm256_permutevar8x32_ps (w[h], reversed));
                 continue;
             }
 
