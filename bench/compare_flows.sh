@@ -2,10 +2,15 @@
 # The 24 signal flows' cost before and after: builds corvane_bench of
 # BASE_COMMIT (default cd7e39f, the engine before the speed work) and of the
 # working tree as it is, each in its own tree under build/compare/, runs the
-# two alternately (base, new, base, new, ...) N times (default 5) so that both
-# see the same machine, and prints the median ns per stereo sample of each
-# flow, the ratios, and the ratios of the slowest flow, the median and the
-# smallest (bench/flow_table.py).
+# two alternately N times (default 5), and prints the median ns per stereo
+# sample of each flow, the ratios, and the ratios of the slowest flow, the
+# median and the smallest (bench/flow_table.py).
+#
+# The two sides alternate flow by flow (flow 0 base, flow 0 new, flow 1 base,
+# ...), a second or so apart: on a shared machine a neighbour's load comes and
+# goes over minutes and can slow one core by half, and both sides of a flow
+# must see the same machine. Pinning the whole script to one core (taskset -c)
+# keeps a run from moving between a quiet core and a busy one.
 #
 #   bench/compare_flows.sh [BASE_COMMIT] [--runs N]
 set -euo pipefail
@@ -20,12 +25,14 @@ after=$("$here/build_tree.sh" --engine . corvane_bench)
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
 for run in $(seq "$runs"); do
-    for side in before after; do
-        dir=$before
-        [ "$side" = after ] && dir=$after
-        echo "run $run of $runs: $side" >&2
-        "$dir/bench/corvane_bench" --benchmark_filter='signalFlow/' --benchmark_format=json \
-            > "$results/$side-$run.json"
+    echo "run $run of $runs" >&2
+    for flow in $(seq 0 23); do
+        for side in before after; do
+            dir=$before
+            [ "$side" = after ] && dir=$after
+            "$dir/bench/corvane_bench" --benchmark_filter="^signalFlow/$flow\$" --benchmark_format=json \
+                > "$results/$side-$run-$flow.json"
+        done
     done
 done
 

@@ -1,8 +1,8 @@
 """Prints the side-by-side flow table of bench/compare_flows.sh.
 
-Reads DIR/before-N.json and DIR/after-N.json, Google Benchmark's JSON output
-of corvane_bench --benchmark_filter=signalFlow/, and takes each flow's median
-over the runs of each side. Standard library only: any python3 will do.
+Reads DIR/before-*.json and DIR/after-*.json, Google Benchmark's JSON output
+of corvane_bench for one or more signal flows each, and takes each flow's
+median over the runs of each side. Standard library only: any python3 will do.
 """
 import json
 import pathlib
@@ -22,16 +22,16 @@ def flow_name(index):
 
 def read_side(directory, side):
     per_flow = {i: [] for i in range(FLOWS)}
-    files = sorted(directory.glob(f"{side}-*.json"))
-    for path in files:
+    for path in sorted(directory.glob(f"{side}-*.json")):
         for bench in json.loads(path.read_text())["benchmarks"]:
             name = bench["name"].split("/")
             if name[0] == "signalFlow" and bench.get("run_type", "iteration") == "iteration":
                 per_flow[int(name[1])].append(bench["ns_per_sample"])
-    missing = [i for i, values in per_flow.items() if len(values) != len(files)]
-    if not files or missing:
+    runs = max(len(values) for values in per_flow.values())
+    missing = [i for i, values in per_flow.items() if len(values) != runs]
+    if runs == 0 or missing:
         sys.exit(f"flow_table.py: {side} runs lack flows {missing}")
-    return {i: statistics.median(values) for i, values in per_flow.items()}, len(files)
+    return {i: statistics.median(values) for i, values in per_flow.items()}, runs
 
 
 def main():
