@@ -24,14 +24,15 @@ after=$("$here/build_tree.sh" --engine . corvane_bench)
 
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
+flows=$("$before/bench/corvane_bench" --benchmark_list_tests --benchmark_filter='^signalFlow/' 2>/dev/null)
 for run in $(seq "$runs"); do
     echo "run $run of $runs" >&2
-    for flow in $(seq 0 23); do
+    for flow in $flows; do
         for side in before after; do
             dir=$before
             [ "$side" = after ] && dir=$after
-            "$dir/bench/corvane_bench" --benchmark_filter="^signalFlow/$flow\$" --benchmark_format=json \
-                > "$results/$side-$run-$flow.json"
+            "$dir/bench/corvane_bench" --benchmark_filter="^$flow\$" --benchmark_format=json \
+                > "$results/$side-$run-${flow#signalFlow/}.json"
         done
     done
 done
