@@ -76,6 +76,29 @@ double threadCpuSeconds()
     return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
 }
 
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// What two readings of the thread's CPU clock add to the interval between
+// them: the end of the first and the start of the second. Where the clock is
+// a system call (in a virtual machine a microsecond or more), that is several
+// percent of a fast plug-in's 512-sample block, and it would count against
+// each plug-in in proportion to its speed.
+double clockReadingCost()
+{
+    std::vector<double> intervals (1001);
+    for (auto& interval : intervals)
+    {
+        const double start = threadCpuSeconds();
+        interval = threadCpuSeconds() - start;
+    }
+    return median (std::move (intervals));
+}
+
 double decibels (double gain)
 {
     return gain > 0.0 ? 20.0 * std::log10 (gain) : -999.0;
@@ -248,7 +271,8 @@ public:
 
     // One untimed block of silence takes the settings in, as a host sends them
     // before playback; then `input` runs through in whole blocks. Returns the
-    // CPU seconds this thread spent in the plug-in.
+    // CPU seconds this thread spent in the plug-in: the timed blocks less what
+    // reading the clock around each of them cost (readingCost()).
     double process (const Stereo& input, Stereo& output)
     {
         const size_t frames = input[0].size();
@@ -259,8 +283,10 @@ public:
             std::fill (channel.begin(), channel.end(), 0.0f);
         runBlock (true);
 
+        lastReadingCost = clockReadingCost();
         double cpuSeconds = 0.0;
-        for (size_t start = 0; start < frames; start += blockSize)
+        size_t blocks = 0;
+        for (size_t start = 0; start < frames; start += blockSize, ++blocks)
         {
             for (int c = 0; c < 2; ++c)
                 std::copy_n (input[(size_t) c].begin() + (long) start, blockSize, audioIn[(size_t) c].begin());
@@ -268,8 +294,11 @@ public:
             for (int c = 0; c < 2; ++c)
                 std::copy_n (audioOut[(size_t) c].begin(), blockSize, output[(size_t) c].begin() + (long) start);
         }
-        return cpuSeconds;
+        return cpuSeconds - lastReadingCost * (double) blocks;
     }
+
+    // The clock's cost per timed block in the last process(), in seconds.
+    double readingCost() const { return lastReadingCost; }
 
 private:
     struct Resolved
@@ -453,6 +482,7 @@ private:
     Stereo audioIn, audioOut;
     std::vector<float> controls;
     std::vector<uint64_t> atomIn, atomOut; // 64-bit words: atoms are 8-byte aligned
+    double lastReadingCost = 0.0;
 };
 
 float largestDifference (const Stereo& a, const Stereo& b)
@@ -505,13 +535,6 @@ bool settingsTakeEffect (World& world, const Contender& contender, const Stereo&
         previous = std::move (next);
     }
     return ok;
-}
-
-double median (std::vector<double> values)
-{
-    std::sort (values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
 std::string describe (const Contender& c)
@@ -588,9 +611,11 @@ int main (int argc, char** argv)
 
         std::printf ("\nInput: %.2f s of stereo pink noise at %.0f dBFS RMS, %.0f Hz, %d-sample buffers\n", audioSeconds,
                      inputRmsDb, sampleRate, blockSize);
-        std::printf ("Timed: CPU time of this thread in run() only; %d runs per plug-in, taking turns\n\n", runs);
+        std::printf ("Timed: CPU time of this thread in run() only, less the cost of reading that time; %d runs per\n"
+                     "plug-in, taking turns\n\n", runs);
 
         std::vector<std::vector<double>> cpu (contenders.size());
+        std::vector<double> readingCosts;
         std::vector<double> outputRms (contenders.size());
         Stereo output;
         for (int run = 0; run < runs; ++run)
@@ -599,6 +624,7 @@ int main (int argc, char** argv)
             {
                 HostedPlugin plugin (world, contenders[p]);
                 cpu[p].push_back (plugin.process (noise, output));
+                readingCosts.push_back (plugin.readingCost());
                 outputRms[p] = rms (output, output[0].size());
                 if (! std::isfinite (outputRms[p]))
                     throw std::runtime_error (std::string (contenders[p].label) + " put out a non-finite sample");
@@ -627,6 +653,8 @@ int main (int argc, char** argv)
                 std::printf (" %.3f", s);
             std::printf ("\n");
         }
+        std::printf ("\nReading the CPU clock around a block cost %.0f ns (median of the runs), taken off each block.\n",
+                     median (readingCosts) * 1e9);
         std::printf ("\nRealtime factor: seconds of audio per CPU second. Ours / peer's: our realtime factor divided\n"
                      "by the peer's (above 1, Tarnwick Corvane needs less CPU than that peer; below 1, more).\n");
     }
